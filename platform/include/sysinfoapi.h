@@ -1,0 +1,13 @@
+// The device clock (host clock plus the device's offset) and the operating-system version.
+#pragma once
+
+#include "windef.h"
+
+#define VER_PLATFORM_WIN32_CE 3
+
+void GetLocalTime(LPSYSTEMTIME systemTime);
+BOOL SetLocalTime(const SYSTEMTIME* systemTime);
+void GetSystemTime(LPSYSTEMTIME systemTime);
+DWORD GetTickCount();
+BOOL GetVersionExW(LPOSVERSIONINFOW versionInformation);
+#define GetVersionEx GetVersionExW
