@@ -1,0 +1,20 @@
+// counter.dat: reading and writing the record with retries, and the record's saves.
+#pragma once
+
+#include "accounting/counter_record.h"
+
+constexpr int kCounterAttempts = 5;
+constexpr DWORD kCounterRetryWaitMs = 200;
+
+// True when the file was opened and read into `record` (repaired if short or damaged).
+// A missing file gives false at once; any other failed open waits 200 ms and tries again.
+bool ReadCounterFile(LPCWSTR path, CounterRecord* record, int attempts);
+// True when the file was opened and the 160 bytes written at its start; never truncates.
+bool WriteCounterFile(LPCWSTR path, const CounterRecord* record, int attempts);
+
+// WriteCounterFile(counterPath, &counterRecord, 5).
+void SaveCounter();
+// ResetTotals, then SaveCounter.
+void ResetCounter();
+// Reads counter.dat, or defaults the record and saves it when no file can be read.
+void LoadCounter();
