@@ -13,6 +13,9 @@ namespace device {
 // Created with the default profile on first use.
 const std::filesystem::path& Root();
 
+// The root the environment names, as Root() chooses it when UseRoot was not called.
+std::filesystem::path DefaultRootPath();
+
 // Points this process at another device root (tests); it is created on first use if needed.
 void UseRoot(const std::filesystem::path& root);
 
@@ -24,6 +27,8 @@ bool CreateDevice(const std::filesystem::path& root, std::string_view profileNam
 std::filesystem::path FileSystemRoot();     // <root>/fs
 std::filesystem::path RunDirectory();       // <root>/run, mode 0700
 std::filesystem::path StoreDatabasePath();  // <root>/store.db
+std::filesystem::path ProfilePath();        // <root>/profile, "key=value" lines
+std::filesystem::path ClockOffsetPath();    // <root>/clock_offset, milliseconds as text
 
 // Maps a device path ("\Program Files\Quorvel\counter.dat") to its host path below fs/,
 // matching each existing name ignoring case; a last component that does not exist yet keeps

@@ -1,0 +1,131 @@
+// The device root's layout, and the mapping between device paths and host paths.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "device/profile.h"
+#include "device/root.h"
+#include "temp_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned Mode(const fs::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+using DeviceRootTest = TempRootTest;
+
+TEST_F(DeviceRootTest, FirstUseCreatesTheDefaultDevice) {
+    EXPECT_EQ(device::Root(), root_);
+    EXPECT_TRUE(fs::is_directory(root_ / "fs" / "Windows"));
+    EXPECT_TRUE(fs::is_directory(root_ / "fs" / "Program Files"));
+    EXPECT_EQ(Mode(root_ / "run"), 0700u);
+    EXPECT_EQ(Mode(root_ / "fs"), 0700u);
+    EXPECT_TRUE(fs::is_regular_file(device::ProfilePath()));
+    EXPECT_TRUE(fs::is_regular_file(device::ClockOffsetPath()));
+    EXPECT_EQ(device::CurrentProfile().name, "smartphone5");
+}
+
+TEST_F(DeviceRootTest, CreateDeviceWritesTheNamedProfile) {
+    std::string error;
+    fs::path other = root_ / "other";
+    ASSERT_TRUE(device::CreateDevice(other, "pocketpc4-192", &error)) << error;
+    std::ifstream profile(other / "profile");
+    std::string text((std::istreambuf_iterator<char>(profile)), {});
+    EXPECT_NE(text.find("platformType=PocketPC\n"), std::string::npos);
+    EXPECT_NE(text.find("dpi=192\n"), std::string::npos);
+    device::UseRoot(other);
+    EXPECT_EQ(device::CurrentProfile().name, "pocketpc4-192");
+    EXPECT_TRUE(device::CurrentProfile().smsTextInBody);
+}
+
+TEST_F(DeviceRootTest, CreateDeviceRejectsAnUnknownProfile) {
+    std::string error;
+    EXPECT_FALSE(device::CreateDevice(root_ / "other", "smartphone9", &error));
+    EXPECT_NE(error.find("smartphone9"), std::string::npos);
+}
+
+TEST_F(DeviceRootTest, DefaultRootFollowsTheEnvironment) {
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/h", 1);
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    setenv("DEVICE_ROOT", "/dev-root", 1);
+    EXPECT_EQ(device::DefaultRootPath(), fs::path("/dev-root"));
+    unsetenv("DEVICE_ROOT");
+    EXPECT_EQ(device::DefaultRootPath(), fs::path("/xdg/quorvel-device"));
+    setenv("XDG_DATA_HOME", "", 1);
+    EXPECT_EQ(device::DefaultRootPath(), fs::path("/h/.local/share/quorvel-device"));
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(device::Root(), root_);  // the root chosen by UseRoot stays
+}
+
+struct PathCase {
+    const char16_t* device;
+    const char* host;  // relative to fs/; null when rejected
+};
+
+class ToHostPathTest : public TempRootTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(ToHostPathTest, MapsIgnoringCaseAndRejectsEscapes) {
+    MakeHostFile("Program Files/Quorvel/counter.dat");
+    MakeHostFile("Program Files/Ärger/Übung.txt");
+    const PathCase& c = GetParam();
+    std::optional<fs::path> host = device::ToHostPath(c.device);
+    if (!c.host) {
+        EXPECT_FALSE(host.has_value());
+        return;
+    }
+    ASSERT_TRUE(host.has_value());
+    fs::path expected = device::FileSystemRoot();
+    if (*c.host) expected /= c.host;
+    EXPECT_EQ(*host, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToHostPathTest,
+    ::testing::Values(
+        PathCase{u"\\Program Files\\Quorvel\\counter.dat", "Program Files/Quorvel/counter.dat"},
+        PathCase{u"\\PROGRAM FILES\\quorvel\\COUNTER.DAT", "Program Files/Quorvel/counter.dat"},
+        PathCase{u"\\program files\\äRGER\\übung.TXT", "Program Files/Ärger/Übung.txt"},
+        PathCase{u"\\windows\\New File.txt", "Windows/New File.txt"},
+        PathCase{u"\\Missing\\Deeper\\x.txt", "Missing/Deeper/x.txt"},
+        PathCase{u"\\Program Files\\\\Quorvel\\.\\counter.dat",
+                 "Program Files/Quorvel/counter.dat"},
+        PathCase{u"/Windows/a.txt", "Windows/a.txt"},
+        PathCase{u"\\", ""},
+        PathCase{u"", nullptr},
+        PathCase{u"Windows\\a.txt", nullptr},
+        PathCase{u"\\..\\profile", nullptr},
+        PathCase{u"\\Windows\\..\\..\\x", nullptr},
+        PathCase{u"\\Windows\\..", nullptr}));
+
+TEST_F(DeviceRootTest, NulInsidePathIsRejected) {
+    std::u16string path = u"\\Windows\\a";
+    path.push_back(u'\0');
+    path += u"b";
+    EXPECT_FALSE(device::ToHostPath(path).has_value());
+}
+
+TEST_F(DeviceRootTest, ToDevicePathReversesTheMapping) {
+    MakeHostFile("Program Files/Quorvel/counter.dat");
+    fs::path host = device::FileSystemRoot() / "Program Files" / "Quorvel" / "counter.dat";
+    EXPECT_EQ(device::ToDevicePath(host), u"\\Program Files\\Quorvel\\counter.dat");
+    EXPECT_EQ(device::ToDevicePath(device::FileSystemRoot()), u"\\");
+    EXPECT_EQ(device::ToDevicePath(device::FileSystemRoot() / "Windows" / "Ü.txt"),
+              u"\\Windows\\Ü.txt");
+    std::optional<fs::path> back = device::ToHostPath(*device::ToDevicePath(host));
+    EXPECT_EQ(back, host);
+}
+
+TEST_F(DeviceRootTest, ToDevicePathRefusesHostPathsOutsideFs) {
+    EXPECT_FALSE(device::ToDevicePath(root_ / "profile").has_value());
+    EXPECT_FALSE(device::ToDevicePath("/etc/passwd").has_value());
+    EXPECT_FALSE(device::ToDevicePath(device::FileSystemRoot() / ".." / "run").has_value());
+}
+
+}  // namespace
