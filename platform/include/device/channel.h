@@ -35,27 +35,36 @@ struct ProcessInfo {
     std::u16string exePath;        // device path of the executable, e.g. u"\\Windows\\tmail.exe"
 };
 
-// Registers this host process as a process of the current device, with its socket. Idempotent.
-// `deviceExePath` is the device path it was started by.
+// Registers this host process as a process of the current device (device::Root()), with its
+// socket. Idempotent; after device::UseRoot points elsewhere, or in a forked child, it registers
+// anew. `deviceExePath` is the device path it was started by. The registration is removed at
+// exit; a process that dies without exiting stops counting as live by itself.
 bool AttachProcess(std::u16string_view deviceExePath);
 bool IsAttached();
+// Unregisters and closes the socket (tests; normally done at exit).
+void DetachProcess();
+// This process; pid only (empty exePath) while not attached.
 const ProcessInfo& CurrentProcess();
 
 // Live device processes; entries of dead ones are dropped.
 std::vector<ProcessInfo> ListProcesses();
 bool IsProcessAlive(DWORD pid, std::uint64_t startStamp);
 
-// Sends one datagram to a device process. False if it is not a live device process or the
-// datagram is larger than kMaxDatagram.
+// Sends one datagram to a device process (this one included). False if the caller is not
+// attached, the target is not a live device process, the payload is larger than kMaxDatagram,
+// or the target's queue stays full for kSendTimeoutMs.
 constexpr std::size_t kMaxDatagram = 64 * 1024;
+constexpr int kSendTimeoutMs = 2000;
 bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload);
 
 // Handlers run on the thread that pumps the channel (the message loop), one datagram at a time.
 using DatagramHandler = std::function<void(DWORD senderPid, std::span<const std::byte> payload)>;
 void SetDatagramHandler(std::uint32_t kind, DatagramHandler handler);
 
-// Reads every datagram waiting on the socket and runs its handler; never blocks.
-// Malformed datagrams (bad size, unknown kind, no handler) are dropped.
+// Reads the datagrams waiting on the socket (at most 64 a call; any left keep the channel
+// ready) and runs their handlers; never blocks. Handlers may pump the channel again (nested
+// loops). Malformed datagrams (bad size or header, forged sender, a live sender that is no
+// device process, no handler for the kind) are dropped.
 void DispatchPendingDatagrams();
 
 // Blocks until a datagram is waiting, WakeChannel is called, or the timeout passes

@@ -1,0 +1,157 @@
+// Attaching this host process to its device: the registration in the process table and the
+// datagram socket (run/sock, 0600, credentials passed), removed again at exit.
+#include "process_attach.h"
+
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "device/channel.h"
+#include "device/root.h"
+#include "host_process.h"
+#include "process_table.h"
+#include "socket_address.h"
+
+namespace kernel::proc {
+namespace {
+
+struct Attachment {
+    std::mutex lock;
+    pid_t owner = 0;  // the process that made this attachment (a forked child is not it)
+    bool attached = false;
+    std::filesystem::path root;
+    std::filesystem::path registration;  // files of this attachment, in the root it was made in
+    std::filesystem::path socketPath;
+    device::ProcessInfo info;
+    int socket = -1;
+    bool exitHookInstalled = false;
+};
+
+Attachment& State() {
+    static Attachment* state = new Attachment;  // lives to the end of the process
+    return *state;
+}
+
+int BindSocket(const std::filesystem::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    SocketAddress address(path);
+    ::unlink(path.c_str());
+    if (!address.valid() || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        ::bind(fd, address.get(), address.size()) != 0 || ::chmod(path.c_str(), 0600) != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+// Forgets an attachment inherited through fork without touching the parent's files.
+void ForgetInherited(Attachment& state) {
+    if (state.socket >= 0) ::close(state.socket);
+    state.socket = -1;
+    state.attached = false;
+}
+
+void DetachLocked(Attachment& state) {
+    if (!state.attached) return;
+    if (state.owner != ::getpid()) {
+        ForgetInherited(state);
+        return;
+    }
+    ::unlink(state.registration.c_str());
+    ::unlink(state.socketPath.c_str());
+    ::close(state.socket);
+    state.socket = -1;
+    state.attached = false;
+}
+
+void DetachAtExit() {
+    Attachment& state = State();
+    std::lock_guard guard(state.lock);
+    DetachLocked(state);
+}
+
+bool IsCurrent(const Attachment& state) {
+    return state.attached && state.owner == ::getpid() && state.root == device::Root();
+}
+
+}  // namespace
+
+int OwnSocket() {
+    Attachment& state = State();
+    std::lock_guard guard(state.lock);
+    return IsCurrent(state) ? state.socket : -1;
+}
+
+int WakeDescriptor() {
+    static std::mutex lock;
+    static pid_t owner = 0;
+    static int fd = -1;
+    std::lock_guard guard(lock);
+    if (owner != ::getpid()) {
+        if (fd >= 0) ::close(fd);
+        fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        owner = ::getpid();
+    }
+    return fd;
+}
+
+}  // namespace kernel::proc
+
+namespace device {
+
+bool AttachProcess(std::u16string_view deviceExePath) {
+    using namespace kernel::proc;
+    Attachment& state = State();
+    std::lock_guard guard(state.lock);
+    if (IsCurrent(state)) return true;
+    DetachLocked(state);
+    const pid_t pid = ::getpid();
+    const auto host = ReadHostProcess(pid);
+    if (!host) return false;
+    ProcessInfo info{static_cast<DWORD>(pid), host->startStamp, std::u16string(deviceExePath)};
+    const std::filesystem::path socketPath = SocketPath(info.pid, info.startStamp);
+    const int fd = BindSocket(socketPath);
+    if (fd < 0) return false;
+    if (!WriteRegistration(info)) {
+        ::close(fd);
+        ::unlink(socketPath.c_str());
+        return false;
+    }
+    state.owner = pid;
+    state.attached = true;
+    state.root = Root();
+    state.registration = ProcessDirectory() / EntryName(info.pid, info.startStamp);
+    state.socketPath = socketPath;
+    state.info = std::move(info);
+    state.socket = fd;
+    if (!state.exitHookInstalled) state.exitHookInstalled = std::atexit(DetachAtExit) == 0;
+    return true;
+}
+
+bool IsAttached() { return kernel::proc::OwnSocket() >= 0; }
+
+void DetachProcess() {
+    using namespace kernel::proc;
+    Attachment& state = State();
+    std::lock_guard guard(state.lock);
+    DetachLocked(state);
+}
+
+const ProcessInfo& CurrentProcess() {
+    using namespace kernel::proc;
+    Attachment& state = State();
+    std::lock_guard guard(state.lock);
+    static thread_local ProcessInfo unattached;
+    if (IsCurrent(state)) return state.info;
+    unattached = ProcessInfo{static_cast<DWORD>(::getpid()), 0, {}};
+    return unattached;
+}
+
+}  // namespace device

@@ -1,0 +1,45 @@
+// Test fixture pieces: a fresh device root in a temporary directory per test, this test
+// process attached to it, and forked children that run a small body and report by exit code.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace process_test {
+
+class TempDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+// Runs `body` in a forked child, which ends with its result (never returns into the test).
+pid_t ForkChild(const std::function<int()>& body);
+
+// Waits for a child and gives its exit status, or -1 if it did not exit normally.
+int WaitChild(pid_t pid);
+
+// A pipe a parent uses to release children, or children to tell the parent they are ready.
+class Pipe {
+public:
+    Pipe();
+    ~Pipe();
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void Signal(int count = 1);    // writes `count` bytes
+    bool Await();                  // reads one byte; false at end of file
+    void CloseWriteEnd();
+
+private:
+    int fds_[2];
+};
+
+}  // namespace process_test
