@@ -1,0 +1,118 @@
+// Platform identification over device profiles: every family text, case variants and
+// neighbours, against every operating-system major version from 2 to 6.
+#include "app/platform_id.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "device/root.h"
+#include "windows.h"
+
+namespace {
+
+// A temporary device root whose profile names the given platform type and major version.
+class PlatformIdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvel-platform-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        std::string error;
+        ASSERT_TRUE(device::CreateDevice(root_, "smartphone5", &error)) << error;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    void UseDevice(const std::string& platformType, int osMajor) {
+        {
+            std::ofstream file(root_ / "profile", std::ios::trunc);
+            file << "platformType=" << platformType << "\nosMajor=" << osMajor << "\n";
+        }
+        device::UseRoot(root_);  // a fresh look at the profile
+    }
+    std::filesystem::path root_;
+};
+
+struct FamilyCase {
+    const char* platformType;
+    int family;
+};
+
+constexpr FamilyCase kFamilies[] = {
+    {"Smartphone", 1}, {"SMARTPHONE", 1}, {"smartphone", 1}, {"SmartPhone", 1},
+    {"PocketPC", 2},   {"POCKETPC", 2},   {"pocketpc", 2},   {"Pocket PC", 0},
+    {"Pocket", 0},     {"Smartphone2", 0}, {" Smartphone", 0}, {"Jupiter", 0},
+    {"", 0},
+};
+
+// The code expected for a family and a major version.
+int ExpectedCode(int family, int osMajor) {
+    if (family == 1 && osMajor == 3) return 21;
+    if (family == 1 && osMajor == 4) return 31;
+    if (family == 1 && osMajor == 5) return 51;
+    if (family == 2 && osMajor == 4) return 32;
+    if (family == 2 && osMajor == 5) return 52;
+    return 0;
+}
+
+TEST_F(PlatformIdTest, EveryFamilyTextAgainstEveryMajorVersion) {
+    for (const FamilyCase& c : kFamilies) {
+        for (int osMajor = 2; osMajor <= 6; ++osMajor) {
+            UseDevice(c.platformType, osMajor);
+            EXPECT_EQ(ReadPlatformFamily(), c.family) << '"' << c.platformType << '"';
+            EXPECT_EQ(ReadPlatformCode(), ExpectedCode(c.family, osMajor))
+                << '"' << c.platformType << "\" OS " << osMajor;
+        }
+    }
+}
+
+TEST_F(PlatformIdTest, TheNamedEdgeCases) {
+    struct Case {
+        const char* platformType;
+        int osMajor;
+        int code;
+    };
+    const Case cases[] = {{"Smartphone", 4, 31}, {"Smartphone", 6, 0}, {"PocketPC", 3, 0},
+                          {"PocketPC", 5, 52},   {"pocketpc", 4, 32},  {"SMARTPHONE", 3, 21}};
+    for (const Case& c : cases) {
+        UseDevice(c.platformType, c.osMajor);
+        EXPECT_EQ(ReadPlatformCode(), c.code) << c.platformType << " " << c.osMajor;
+    }
+}
+
+// A platform type of 20 characters does not fit the 40-byte buffer with its terminator:
+// the query fails, and the family is 0.
+TEST_F(PlatformIdTest, TextTooLongForTheBufferGivesZero) {
+    UseDevice("SmartphoneSmartphone", 5);
+    EXPECT_EQ(ReadPlatformFamily(), 0);
+    EXPECT_EQ(ReadPlatformCode(), 0);
+    UseDevice("SmartphoneSmartphon", 5);  // 19 characters fit, but name no known family
+    WCHAR buffer[20] = {};
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof buffer, buffer, 0));
+    EXPECT_EQ(ReadPlatformFamily(), 0);
+}
+
+TEST_F(PlatformIdTest, RealProfiles) {
+    struct Case {
+        const char* profile;
+        int code;
+    };
+    const Case cases[] = {{"smartphone3", 21}, {"smartphone4-131", 31}, {"smartphone5-192", 51},
+                          {"pocketpc4", 32},   {"pocketpc5-131", 52},   {"unknown", 0},
+                          {"blank-192", 0}};
+    for (const Case& c : cases) {
+        std::filesystem::path root = root_ / c.profile;
+        std::string error;
+        ASSERT_TRUE(device::CreateDevice(root, c.profile, &error)) << error;
+        device::UseRoot(root);
+        EXPECT_EQ(ReadPlatformCode(), c.code) << c.profile;
+    }
+}
+
+}  // namespace
