@@ -9,6 +9,11 @@
 #include "temp_root.h"
 #include "windows.h"
 
+void PrintTo(const SYSTEMTIME& t, std::ostream* out) {
+    *out << t.wYear << '-' << t.wMonth << '-' << t.wDay << ' ' << t.wHour << ':' << t.wMinute
+         << ':' << t.wSecond << '.' << t.wMilliseconds;
+}
+
 namespace {
 
 SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0,
@@ -125,6 +130,8 @@ struct FileTimeCase {
     ULONGLONG ticks;
     WORD dayOfWeek;
 };
+
+void PrintTo(const FileTimeCase& c, std::ostream* out) { ::PrintTo(c.time, out); }
 
 class FileTimeRoundTripTest : public ::testing::TestWithParam<FileTimeCase> {};
 

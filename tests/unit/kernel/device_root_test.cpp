@@ -5,6 +5,7 @@
 
 #include "device/profile.h"
 #include "device/root.h"
+#include "device/utf16.h"
 #include "temp_root.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +69,10 @@ struct PathCase {
     const char16_t* device;
     const char* host;  // relative to fs/; null when rejected
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << '"' << device::ToUtf8(c.device) << "\" -> " << (c.host ? c.host : "rejected");
+}
 
 class ToHostPathTest : public TempRootTest, public ::testing::WithParamInterface<PathCase> {};
 

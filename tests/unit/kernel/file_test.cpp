@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "device/utf16.h"
 #include "temp_root.h"
 #include "windows.h"
 
@@ -59,6 +60,11 @@ struct ShareCase {
     DWORD secondShare;
     bool secondSucceeds;
 };
+
+void PrintTo(const ShareCase& c, std::ostream* out) {
+    *out << "share " << c.firstShare << ", then access " << std::hex << c.secondAccess
+         << " share " << c.secondShare;
+}
 
 class ShareModeTest : public FileTest, public ::testing::WithParamInterface<ShareCase> {};
 
@@ -131,6 +137,10 @@ struct OpenErrorCase {
     DWORD disposition;
     DWORD error;
 };
+
+void PrintTo(const OpenErrorCase& c, std::ostream* out) {
+    *out << device::ToUtf8(c.path) << " disposition " << c.disposition << " -> " << c.error;
+}
 
 class OpenErrorTest : public FileTest, public ::testing::WithParamInterface<OpenErrorCase> {};
 
