@@ -19,8 +19,9 @@ int _wtoi(LPCWSTR text);
 
 // Formats into a buffer of at most 1024 characters, terminator included, as the platform does.
 // Understands %s (a UTF-16 text), %c, %d, %i, %u, %x, %X, %ld, %lu, %lx, flags '-' and '0',
-// a width and a precision, and %%.
+// a width and a precision, and %%. 'l' means the platform's 32-bit long (LONG).
 int wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
 int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args);
-// The same with an explicit buffer size in characters; returns -1 if the text was cut.
+// The same with an explicit buffer size in characters: never writes more than `count`
+// characters; the terminator only when it fits; returns -1 if the text was cut.
 int _snwprintf(LPWSTR buffer, std::size_t count, LPCWSTR format, ...);

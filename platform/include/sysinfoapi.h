@@ -8,6 +8,8 @@
 void GetLocalTime(LPSYSTEMTIME systemTime);
 BOOL SetLocalTime(const SYSTEMTIME* systemTime);
 void GetSystemTime(LPSYSTEMTIME systemTime);
-DWORD GetTickCount();
+DWORD GetTickCount();  // milliseconds since the host started; not moved by SetLocalTime
+// FALSE unless dwOSVersionInfoSize is sizeof(OSVERSIONINFOW): ERROR_INSUFFICIENT_BUFFER for
+// a smaller size, ERROR_INVALID_PARAMETER for a larger one.
 BOOL GetVersionExW(LPOSVERSIONINFOW versionInformation);
 #define GetVersionEx GetVersionExW
