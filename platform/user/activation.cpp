@@ -1,0 +1,187 @@
+// Activation, focus and the foreground: SetActiveWindow, GetActiveWindow, SetFocus, GetFocus,
+// SetForegroundWindow, GetForegroundWindow. Focus changes send WM_KILLFOCUS to the old window
+// before WM_SETFOCUS to the new; the default handling of WM_ACTIVATE gives the focus to the
+// window activated. The window activated last in any process is the device's foreground.
+#include "activation.h"
+
+#include <algorithm>
+
+#include "errhandlingapi.h"
+#include "remote_requests.h"
+#include "user_state.h"
+#include "window_registry.h"
+#include "winerror.h"
+
+namespace user {
+namespace {
+
+// Owner chains are short; the bound only guards against a cycle made with GWL_HWNDPARENT.
+constexpr int kMaxOwnerDepth = 64;
+
+bool IsOwnedBy(HWND owner, HWND handle) {
+    Window* window = FindLocal(handle);
+    for (int depth = 0; window != nullptr && depth < kMaxOwnerDepth; ++depth) {
+        if (owner != nullptr && window->owner == owner) return true;
+        window = FindLocal(window->owner);
+    }
+    return false;
+}
+
+bool CanTakeActivation(const Window* window, HWND leaving) {
+    return window != nullptr && !window->destroying && window->handle != leaving &&
+           (window->style & WS_VISIBLE) && !(window->style & WS_DISABLED) &&
+           !IsOwnedBy(leaving, window->handle);
+}
+
+void RecordLastActivePopup(HWND active) {
+    Window* window = FindLocal(active);
+    if (window == nullptr) return;
+    window->lastActivePopup = active;
+    Window* owner = FindLocal(window->owner);
+    for (int depth = 0; owner != nullptr && depth < kMaxOwnerDepth; ++depth) {
+        owner->lastActivePopup = active;
+        owner = FindLocal(owner->owner);
+    }
+}
+
+// The most recently active pop-up owned by `topLevel`, if it can still be brought forward.
+HWND LastActivePopup(HWND topLevel) {
+    Window* window = FindLocal(topLevel);
+    if (window == nullptr) return topLevel;
+    Window* popup = FindLocal(window->lastActivePopup);
+    if (popup == nullptr || popup->destroying || !(popup->style & WS_VISIBLE) ||
+        !IsOwnedBy(topLevel, popup->handle)) {
+        return topLevel;
+    }
+    return popup->handle;
+}
+
+}  // namespace
+
+void BringToFront(HWND topLevel) {
+    std::vector<HWND>& order = State().topLevels;
+    std::vector<HWND> front, rest;
+    for (HWND handle : order) {
+        if (handle != topLevel && IsOwnedBy(topLevel, handle)) front.push_back(handle);
+        else if (handle != topLevel) rest.push_back(handle);
+    }
+    if (FindLocal(topLevel) != nullptr) front.push_back(topLevel);
+    front.insert(front.end(), rest.begin(), rest.end());
+    order = std::move(front);
+}
+
+HWND ChangeActive(HWND target, WORD state) {
+    UserState& user = State();
+    HWND old = user.active;
+    if (old == target) return old;
+    if (FindLocal(old) != nullptr) {
+        SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0),
+                     reinterpret_cast<LPARAM>(target));
+    }
+    if (target != nullptr && FindLocal(target) == nullptr) target = nullptr;
+    user.active = target;
+    if (target == nullptr) {
+        DropFocusWithin(nullptr);
+        return old;
+    }
+    BringToFront(target);
+    RecordLastActivePopup(target);
+    WriteForeground(target);
+    SendMessageW(target, WM_ACTIVATE, MAKEWPARAM(state, 0),
+                 reinterpret_cast<LPARAM>(FindLocal(old) ? old : nullptr));
+    if (user.active == target && TopLevelOf(user.focus) != target) DropFocusWithin(nullptr);
+    return old;
+}
+
+void ActivateInsteadOf(HWND leaving) {
+    UserState& user = State();
+    if (user.active != leaving) return;
+    Window* window = FindLocal(leaving);
+    Window* owner = window == nullptr ? nullptr : FindLocal(window->owner);
+    HWND next = nullptr;
+    if (CanTakeActivation(owner, leaving)) {
+        next = owner->handle;
+    } else {
+        for (HWND handle : user.topLevels) {
+            if (CanTakeActivation(FindLocal(handle), leaving)) {
+                next = handle;
+                break;
+            }
+        }
+    }
+    ChangeActive(next, WA_ACTIVE);
+}
+
+void DropFocusWithin(HWND window) {
+    UserState& user = State();
+    HWND old = user.focus;
+    if (old == nullptr || (window != nullptr && !IsSelfOrDescendant(window, old))) return;
+    user.focus = nullptr;
+    if (FindLocal(old) != nullptr) SendMessageW(old, WM_KILLFOCUS, 0, 0);
+}
+
+}  // namespace user
+
+using namespace user;
+
+HWND SetActiveWindow(HWND handle) {
+    EnsureStarted();
+    HWND topLevel = TopLevelOf(handle);
+    if (topLevel == nullptr) {
+        SetLastError(IsWindow(handle) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return ChangeActive(topLevel, WA_ACTIVE);
+}
+
+HWND GetActiveWindow() { return State().active; }
+
+HWND SetFocus(HWND handle) {
+    EnsureStarted();
+    UserState& user = State();
+    if (handle == nullptr) {
+        HWND old = user.focus;
+        DropFocusWithin(nullptr);
+        return old;
+    }
+    HWND topLevel = TopLevelOf(handle);
+    if (topLevel == nullptr) {
+        SetLastError(IsWindow(handle) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (user.active != topLevel) ChangeActive(topLevel, WA_ACTIVE);
+    HWND old = user.focus;
+    if (old == handle || FindLocal(handle) == nullptr) return old;
+    if (FindLocal(old) != nullptr) {
+        SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+        if (user.focus != old) return old;  // the old window moved the focus itself
+    }
+    user.focus = handle;
+    SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(FindLocal(old) ? old : nullptr),
+                 0);
+    return old;
+}
+
+HWND GetFocus() { return State().focus; }
+
+BOOL SetForegroundWindow(HWND handle) {
+    EnsureStarted();
+    auto bits = reinterpret_cast<std::uintptr_t>(handle);
+    bool withPopups = (bits & 1u) != 0;
+    HWND window = reinterpret_cast<HWND>(bits & ~std::uintptr_t{1});
+    HWND topLevel = TopLevelOf(window);
+    if (topLevel == nullptr) return RequestForeground(handle) ? TRUE : FALSE;
+    HWND target = withPopups ? LastActivePopup(topLevel) : topLevel;
+    BringToFront(topLevel);
+    if (State().active == target) {
+        WriteForeground(target);
+    } else {
+        ChangeActive(target, WA_ACTIVE);
+    }
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    HWND handle = ReadForeground();
+    return IsWindow(handle) ? handle : nullptr;
+}

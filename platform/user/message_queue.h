@@ -1,0 +1,17 @@
+// The posted-message queue of this process.
+#pragma once
+
+#include "winuser.h"
+
+namespace user {
+
+// Messages that carry pointers into the sender's memory; they can only be sent.
+bool CarriesPointer(UINT message);
+
+// Appends a message for a window of this process (or null: the thread) to the queue.
+void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Makes the next retrieval, once posted messages are exhausted, a WM_QUIT with `exitCode`.
+void QueueQuit(int exitCode);
+
+}  // namespace user

@@ -1,0 +1,22 @@
+// Requests between the device's processes about windows: posted messages, show and foreground
+// requests, and quit messages, carried as datagrams on the process channel.
+#pragma once
+
+#include "winuser.h"
+
+namespace user {
+
+// Installs the handlers of the four datagram kinds (kPostMessage, kShowWindow, kSetForeground,
+// kQuit).
+void RegisterRemoteRequestHandlers();
+
+// Each sends a request to the process owning a foreign top-level window; false when the window
+// is not a live window of another device process, or the request cannot be sent.
+bool RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool RequestShow(HWND window, int command);
+bool RequestForeground(HWND window);  // bit 0 of the handle may be set
+
+// Asks a device process to put WM_QUIT with `exitCode` in its queue.
+bool RequestQuit(DWORD pid, int exitCode);
+
+}  // namespace user

@@ -1,0 +1,75 @@
+// The window manager's process-wide state and the lookups over it.
+#include "user_state.h"
+
+#include <pthread.h>
+
+#include "remote_requests.h"
+
+namespace user {
+namespace {
+
+UserState* current = nullptr;
+UserState* inherited = nullptr;  // the parent's records in a forked child, never used
+
+// A forked child owns none of its parent's windows: it starts with an empty table, queue and
+// timers, keeping only the registered classes. The parent's records are left unreleased, as
+// their procedures must not run in the child.
+void ForgetWindowsAfterFork() {
+    if (current == nullptr) return;
+    UserState* fresh = new UserState;
+    fresh->classes = std::move(current->classes);
+    fresh->nextAtom = current->nextAtom;
+    for (auto& [name, windowClass] : fresh->classes) windowClass->windowCount = 0;
+    inherited = current;
+    current = fresh;
+}
+
+}  // namespace
+
+UserState& State() {
+    if (current == nullptr) {
+        current = new UserState;  // lives to the end of the process
+        pthread_atfork(nullptr, nullptr, ForgetWindowsAfterFork);
+    }
+    return *current;
+}
+
+void EnsureStarted() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    RegisterRemoteRequestHandlers();
+}
+
+Window* FindLocal(HWND handle) {
+    if (handle == nullptr) return nullptr;
+    auto& windows = State().windows;
+    auto found = windows.find(handle);
+    return found == windows.end() ? nullptr : found->second.get();
+}
+
+HWND TopLevelOf(HWND handle) {
+    Window* window = FindLocal(handle);
+    while (window != nullptr && window->IsChild()) {
+        Window* parent = FindLocal(window->parent);
+        if (parent == nullptr) return nullptr;
+        window = parent;
+    }
+    return window == nullptr ? nullptr : window->handle;
+}
+
+bool IsSelfOrDescendant(HWND ancestor, HWND handle) {
+    for (Window* window = FindLocal(handle); window != nullptr;
+         window = window->IsChild() ? FindLocal(window->parent) : nullptr) {
+        if (window->handle == ancestor) return true;
+    }
+    return false;
+}
+
+DWORD TickNow() {
+    static const Clock::time_point start = Clock::now();
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return static_cast<DWORD>(elapsed.count());
+}
+
+}  // namespace user

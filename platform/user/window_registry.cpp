@@ -1,0 +1,151 @@
+// Registry files are written to a temporary name and renamed into place, so a reader sees a
+// whole entry or none. An entry is text: "pid=", "start=", "visible=", "class=" lines, then
+// "title=" and the title (UTF-8) to the end of the file.
+#include "window_registry.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device/channel.h"
+#include "device/root.h"
+#include "device/utf16.h"
+
+namespace user {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path RegistryDirectory() { return device::RunDirectory() / "windows"; }
+
+std::string EntryName(HWND handle) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+bool WriteWholeFile(const fs::path& file, const std::string& text) {
+    fs::path temporary = file;
+    temporary += ".tmp" + std::to_string(device::CurrentProcess().pid);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, file, error);
+    return !error;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+// Takes "key=value\n" off the front of `text`.
+bool TakeLine(std::string_view& text, std::string_view key, std::string_view& value) {
+    if (text.substr(0, key.size()) != key || text.substr(key.size(), 1) != "=") return false;
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return false;
+    value = text.substr(key.size() + 1, end - key.size() - 1);
+    text.remove_prefix(end + 1);
+    return true;
+}
+
+std::optional<RegistryEntry> ParseEntry(HWND handle, std::string_view text) {
+    RegistryEntry entry;
+    entry.handle = handle;
+    std::string_view pid, start, visible, className;
+    if (!TakeLine(text, "pid", pid) || !TakeLine(text, "start", start) ||
+        !TakeLine(text, "visible", visible) || !TakeLine(text, "class", className) ||
+        text.substr(0, 6) != "title=") {
+        return std::nullopt;
+    }
+    if (!ParseNumber(pid, entry.pid) || !ParseNumber(start, entry.startStamp)) return std::nullopt;
+    entry.visible = visible == "1";
+    entry.className = device::ToUtf16(className);
+    entry.title = device::ToUtf16(text.substr(6));
+    return entry;
+}
+
+std::string FormatEntry(const Window& window) {
+    const device::ProcessInfo& self = device::CurrentProcess();
+    std::string className = device::ToUtf8(window.windowClass->name);
+    for (char& c : className) {
+        if (c == '\n') c = ' ';
+    }
+    return "pid=" + std::to_string(self.pid) + "\nstart=" + std::to_string(self.startStamp) +
+           "\nvisible=" + ((window.style & WS_VISIBLE) ? "1" : "0") + "\nclass=" + className +
+           "\ntitle=" + device::ToUtf8(window.text);
+}
+
+// The entry behind a file name, if the name is a handle and the file a well-formed entry of
+// a live process; the files of dead processes are removed.
+std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
+    std::uintptr_t value = 0;
+    if (!ParseNumber(file.filename().string(), value) || value == 0) return std::nullopt;
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) return std::nullopt;
+    std::optional<RegistryEntry> entry = ParseEntry(reinterpret_cast<HWND>(value), *text);
+    if (!entry) return std::nullopt;
+    if (!device::IsProcessAlive(entry->pid, entry->startStamp)) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        return std::nullopt;
+    }
+    return entry;
+}
+
+}  // namespace
+
+void PublishWindow(const Window& window) {
+    if (!device::IsAttached() || window.IsChild()) return;
+    std::error_code ignored;
+    fs::create_directories(RegistryDirectory(), ignored);
+    WriteWholeFile(RegistryDirectory() / EntryName(window.handle), FormatEntry(window));
+}
+
+void WithdrawWindow(HWND handle) {
+    std::error_code ignored;
+    fs::remove(RegistryDirectory() / EntryName(handle), ignored);
+}
+
+std::optional<RegistryEntry> ReadEntry(HWND handle) {
+    if (handle == nullptr) return std::nullopt;
+    return LoadEntry(RegistryDirectory() / EntryName(handle));
+}
+
+std::vector<RegistryEntry> ListEntries() {
+    std::vector<RegistryEntry> entries;
+    std::error_code error;
+    for (const fs::directory_entry& file : fs::directory_iterator(RegistryDirectory(), error)) {
+        if (std::optional<RegistryEntry> entry = LoadEntry(file.path())) {
+            entries.push_back(std::move(*entry));
+        }
+    }
+    return entries;
+}
+
+void WriteForeground(HWND handle) {
+    if (!device::IsAttached()) return;
+    WriteWholeFile(device::RunDirectory() / "foreground", EntryName(handle));
+}
+
+HWND ReadForeground() {
+    std::optional<std::string> text = ReadWholeFile(device::RunDirectory() / "foreground");
+    std::uintptr_t value = 0;
+    if (!text || !ParseNumber(std::string_view(*text), value)) return nullptr;
+    return reinterpret_cast<HWND>(value);
+}
+
+}  // namespace user

@@ -1,0 +1,35 @@
+// The device-wide registry of top-level windows, one small file per window in
+// <run>/windows, and the device's foreground window in <run>/foreground.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+namespace user {
+
+struct RegistryEntry {
+    HWND handle = nullptr;
+    DWORD pid = 0;
+    std::uint64_t startStamp = 0;
+    bool visible = false;
+    std::u16string className;
+    std::u16string title;
+};
+
+// Writes (or rewrites) the entry of a top-level window of this process. Does nothing while
+// the process is not attached to the device.
+void PublishWindow(const Window& window);
+void WithdrawWindow(HWND handle);
+
+// The entry of a window whose owner still runs; entries of dead owners are removed.
+std::optional<RegistryEntry> ReadEntry(HWND handle);
+std::vector<RegistryEntry> ListEntries();
+
+void WriteForeground(HWND handle);
+HWND ReadForeground();
+
+}  // namespace user
