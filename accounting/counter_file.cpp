@@ -4,7 +4,8 @@
 #include "accounting/counter_bytes.h"
 #include "accounting/counter_repair.h"
 
-static void ReadOpenedCounterFile(HANDLE file, CounterRecord* record)
+// True when the record read had to be repaired.
+static bool ReadOpenedCounterFile(HANDLE file, CounterRecord* record)
 {
     BYTE bytes[kCounterBytes] = {};
     DWORD bytesRead = 0;
@@ -12,16 +13,23 @@ static void ReadOpenedCounterFile(HANDLE file, CounterRecord* record)
         bytesRead = 0;
     }
     DecodeCounterRecord(bytes, record);
-    RepairCounterRecord(record, static_cast<int32_t>(bytesRead / 4));
+    return RepairCounterRecord(record, static_cast<int32_t>(bytesRead / 4));
 }
 
 bool ReadCounterFile(LPCWSTR path, CounterRecord* record, int attempts)
 {
+    bool repaired = false;
+    return ReadCounterFileChecked(path, record, attempts, &repaired);
+}
+
+bool ReadCounterFileChecked(LPCWSTR path, CounterRecord* record, int attempts, bool* repaired)
+{
+    *repaired = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
-            ReadOpenedCounterFile(file, record);
+            *repaired = ReadOpenedCounterFile(file, record);
             CloseHandle(file);
             return true;
         }
@@ -65,8 +73,11 @@ void ResetCounter()
 
 void LoadCounter()
 {
-    if (!ReadCounterFile(counterPath, &counterRecord, kCounterAttempts)) {
+    bool repaired = false;
+    if (!ReadCounterFileChecked(counterPath, &counterRecord, kCounterAttempts, &repaired)) {
         SetDefaults(&counterRecord);
+        SaveCounter();
+    } else if (repaired) {
         SaveCounter();
     }
 }

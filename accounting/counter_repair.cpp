@@ -18,8 +18,9 @@ static void DefaultUnreadWords(CounterRecord* record, const CounterRecord& defau
     DecodeCounterRecord(readBytes, record);
 }
 
-void RepairCounterRecord(CounterRecord* record, int32_t wordsRead)
+bool RepairCounterRecord(CounterRecord* record, int32_t wordsRead)
 {
+    bool repaired = wordsRead < kCounterWords;
     if (wordsRead < 0) {
         wordsRead = 0;
     }
@@ -33,8 +34,11 @@ void RepairCounterRecord(CounterRecord* record, int32_t wordsRead)
         record->year = defaults.year;
         record->month = defaults.month;
         record->day = defaults.day;
+        repaired = true;
     }
     if (record->billingDay < 1 || record->billingDay > 31) {
         record->billingDay = kDefaultBillingDay;
+        repaired = true;
     }
+    return repaired;
 }

@@ -8,4 +8,5 @@
 // SetDefaults gives them (totals 0, billing day 1, allowance 500); a stored date that is not
 // wholly read or not usable becomes today; a billing day outside 1-31 becomes 1. Every total
 // that was read is kept as read. A complete, valid record is left exactly as it is.
-void RepairCounterRecord(CounterRecord* record, int32_t wordsRead);
+// True when anything had to be repaired.
+bool RepairCounterRecord(CounterRecord* record, int32_t wordsRead);

@@ -326,8 +326,13 @@ TEST_F(CounterFileTest, DamagedFilesAreRepairedKeepingTheirTotals)
         SCOPED_TRACE(c.name);
         WriteCounterBytes(c.bytes);
         counterRecord = CounterRecord{};
+        CallLog() = PlatformCallLog{};
         LoadCounter();
         EXPECT_TRUE(SameRecord(counterRecord, c.expected));
+        // A repaired record is saved at once, whole; a valid one is left alone.
+        const bool damaged = c.bytes != LittleEndianBytes(c.expected);
+        EXPECT_EQ(CallLog().writes.size(), damaged ? 1u : 0u);
+        EXPECT_EQ(CounterBytes(), LittleEndianBytes(c.expected));
         // The repaired record is one the engine and the ledger can work with.
         BookCharge(MoveKind::Add, 1, 1);
         EXPECT_GE(counterRecord.day, 1);
