@@ -38,3 +38,5 @@
 
 // Success with a warning: some of the asked properties came back as PT_ERROR values.
 #define MAPI_W_ERRORS_RETURNED MAKE_HRESULT_CONST(0x00040380u)
+// Success with a warning: the call did its work for some of the objects named, not for all.
+#define MAPI_W_PARTIAL_COMPLETION MAKE_HRESULT_CONST(0x00040680u)

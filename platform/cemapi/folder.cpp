@@ -1,0 +1,174 @@
+// A folder of a message store.
+#include "folder.h"
+
+#include <functional>
+
+#include "entry_id.h"
+#include "entry_opener.h"
+#include "message.h"
+#include "message_records.h"
+#include "store_catalog.h"
+#include "store_db.h"
+#include "tables.h"
+
+namespace cemapi {
+namespace {
+
+// The messages of `list` that are messages of `storeId` (others yield nullopt entries).
+std::vector<std::optional<std::int64_t>> MessagesOf(const ENTRYLIST& list) {
+    std::vector<std::optional<std::int64_t>> ids;
+    for (ULONG i = 0; i < list.cValues; ++i) {
+        auto decoded = DecodeEntryId(list.lpbin[i].cb, list.lpbin[i].lpb);
+        if (decoded && decoded->kind == EntryKind::kMessage) {
+            ids.push_back(decoded->id);
+        } else {
+            ids.push_back(std::nullopt);
+        }
+    }
+    return ids;
+}
+
+// Runs `apply` for each message of `list` that lies in `folderId`, in one transaction.
+// S_OK when it worked for all; MAPI_W_PARTIAL_COMPLETION when for some; MAPI_E_NOT_FOUND when
+// for none of a non-empty list.
+HRESULT ForEachInFolder(LPENTRYLIST list, std::int64_t folderId,
+                        const std::function<bool(Database&, std::int64_t)>& apply) {
+    if (list == nullptr || (list->cValues > 0 && list->lpbin == nullptr)) {
+        return MAPI_E_INVALID_PARAMETER;
+    }
+    Database* db = Db();
+    if (db == nullptr) return MAPI_E_CALL_FAILED;
+    auto ids = MessagesOf(*list);
+    std::size_t done = 0;
+    bool committed = db->Write([&](Database& tx) {
+        for (const auto& id : ids) {
+            if (!id) continue;
+            auto where = LocateMessage(tx, *id);
+            if (!where || where->folderId != folderId) continue;
+            if (!apply(tx, *id)) return false;
+            ++done;
+        }
+        return true;
+    });
+    if (!committed) return MAPI_E_CALL_FAILED;
+    if (done == ids.size()) return S_OK;
+    return done == 0 ? MAPI_E_NOT_FOUND : MAPI_W_PARTIAL_COMPLETION;
+}
+
+// Every message of the folder, as an entry list, for SetReadFlags with no list.
+std::vector<std::vector<std::uint8_t>> AllEntryIds(Database& db, std::int64_t folderId) {
+    std::vector<std::vector<std::uint8_t>> entries;
+    for (std::int64_t id : FolderMessagesAfter(db, folderId, 0, -1)) {
+        entries.push_back(MakeEntryId(EntryKind::kMessage, id));
+    }
+    return entries;
+}
+
+}  // namespace
+
+Folder::Folder(IMAPISession* session, std::int64_t storeId, std::int64_t folderId)
+    : session_(session), storeId_(storeId), folderId_(folderId) {}
+
+bool Folder::Answers(REFIID riid) const {
+    return IsEqualIID(riid, IID_IMAPIFolder) || IsEqualIID(riid, IID_IMAPIContainer) ||
+           IsEqualIID(riid, IID_IMAPIProp);
+}
+
+HRESULT Folder::SaveChanges(ULONG) { return S_OK; }
+
+HRESULT Folder::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPropValue* values) {
+    if (count == nullptr || values == nullptr) return MAPI_E_INVALID_PARAMETER;
+    *count = 0;
+    *values = nullptr;
+    Database* db = Db();
+    if (db == nullptr) return MAPI_E_CALL_FAILED;
+    auto folder = LoadFolder(*db, folderId_);
+    if (!folder) return MAPI_E_OBJECT_DELETED;
+    return BuildPropArray(FolderProps(*db, *folder), tags, count, values);
+}
+
+HRESULT Folder::GetPropList(ULONG, LPSPropTagArray* tags) {
+    Database* db = Db();
+    if (db == nullptr) return MAPI_E_CALL_FAILED;
+    auto folder = LoadFolder(*db, folderId_);
+    if (!folder) return MAPI_E_OBJECT_DELETED;
+    return BuildTagArray(FolderProps(*db, *folder), tags);
+}
+
+HRESULT Folder::OpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN* object) {
+    if (object != nullptr) *object = nullptr;
+    return MAPI_E_NO_SUPPORT;
+}
+
+HRESULT Folder::SetProps(ULONG, LPSPropValue, LPSPropProblemArray* problems) {
+    if (problems != nullptr) *problems = nullptr;
+    return MAPI_E_NO_ACCESS;
+}
+
+HRESULT Folder::DeleteProps(LPSPropTagArray, LPSPropProblemArray* problems) {
+    if (problems != nullptr) *problems = nullptr;
+    return MAPI_E_NO_ACCESS;
+}
+
+HRESULT Folder::GetContentsTable(ULONG, LPMAPITABLE* table) {
+    if (table == nullptr) return MAPI_E_INVALID_PARAMETER;
+    *table = new ContentsTable(folderId_);
+    return S_OK;
+}
+
+HRESULT Folder::GetHierarchyTable(ULONG, LPMAPITABLE* table) {
+    if (table == nullptr) return MAPI_E_INVALID_PARAMETER;
+    *table = new SnapshotTable({}, {PR_ENTRYID, PR_DISPLAY_NAME_W});  // no sub-folders
+    return S_OK;
+}
+
+HRESULT Folder::OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG,
+                          ULONG* objectType, LPUNKNOWN* object) {
+    if (object == nullptr) return MAPI_E_INVALID_PARAMETER;
+    *object = nullptr;
+    return OpenEntryById(session_.get(), storeId_, entryIdSize, entryId, iid, objectType, object);
+}
+
+HRESULT Folder::CreateMessage(LPCIID iid, ULONG, LPMESSAGE* message) {
+    if (message == nullptr) return MAPI_E_INVALID_PARAMETER;
+    *message = nullptr;
+    if (iid != nullptr && !IsEqualIID(*iid, IID_IMessage) && !IsEqualIID(*iid, IID_IUnknown)) {
+        return MAPI_E_INTERFACE_NOT_SUPPORTED;
+    }
+    *message = Message::CreateNew(session_.get(), storeId_, folderId_);
+    return S_OK;
+}
+
+HRESULT Folder::CopyMessages(LPENTRYLIST messages, LPCIID, LPVOID destinationFolder, ULONG_PTR,
+                             LPMAPIPROGRESS, ULONG flags) {
+    auto* target = dynamic_cast<Folder*>(static_cast<IMAPIFolder*>(destinationFolder));
+    if (target == nullptr || target->storeId_ != storeId_) return MAPI_E_INVALID_PARAMETER;
+    std::int64_t to = target->folderId_;
+    bool move = (flags & MESSAGE_MOVE) != 0;
+    return ForEachInFolder(messages, folderId_, [to, move](Database& db, std::int64_t id) {
+        return move ? MoveMessage(db, id, to) : CopyMessage(db, id, to).has_value();
+    });
+}
+
+HRESULT Folder::DeleteMessages(LPENTRYLIST messages, ULONG_PTR, LPMAPIPROGRESS, ULONG) {
+    return ForEachInFolder(messages, folderId_,
+                           [](Database& db, std::int64_t id) { return DeleteMessage(db, id); });
+}
+
+HRESULT Folder::SetReadFlags(LPENTRYLIST messages, ULONG_PTR, LPMAPIPROGRESS, ULONG flags) {
+    bool clear = (flags & CLEAR_READ_FLAG) != 0;
+    auto apply = [clear](Database& db, std::int64_t id) {
+        return clear ? ChangeMessageFlags(db, id, 0, MSGFLAG_READ)
+                     : ChangeMessageFlags(db, id, MSGFLAG_READ, 0);
+    };
+    if (messages != nullptr) return ForEachInFolder(messages, folderId_, apply);
+    Database* db = Db();
+    if (db == nullptr) return MAPI_E_CALL_FAILED;
+    auto entries = AllEntryIds(*db, folderId_);
+    std::vector<SBinary> binaries;
+    for (auto& entry : entries) binaries.push_back(SBinary{static_cast<ULONG>(entry.size()), entry.data()});
+    ENTRYLIST all{static_cast<ULONG>(binaries.size()), binaries.data()};
+    return ForEachInFolder(&all, folderId_, apply);
+}
+
+}  // namespace cemapi

@@ -1,0 +1,47 @@
+// A folder: its contents table, creating, moving, copying and deleting its messages, and
+// setting their read flags.
+#pragma once
+
+#include <cstdint>
+
+#include "mapi_object.h"
+#include "session.h"
+
+namespace cemapi {
+
+class Folder final : public MapiObject<IMAPIFolder> {
+public:
+    Folder(IMAPISession* session, std::int64_t storeId, std::int64_t folderId);
+
+    std::int64_t FolderId() const { return folderId_; }
+
+    HRESULT SaveChanges(ULONG flags) override;
+    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* values) override;
+    HRESULT GetPropList(ULONG flags, LPSPropTagArray* tags) override;
+    HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
+                         LPUNKNOWN* object) override;
+    HRESULT SetProps(ULONG count, LPSPropValue values, LPSPropProblemArray* problems) override;
+    HRESULT DeleteProps(LPSPropTagArray tags, LPSPropProblemArray* problems) override;
+
+    HRESULT GetContentsTable(ULONG flags, LPMAPITABLE* table) override;
+    HRESULT GetHierarchyTable(ULONG flags, LPMAPITABLE* table) override;
+    HRESULT OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
+                      ULONG* objectType, LPUNKNOWN* object) override;
+
+    HRESULT CreateMessage(LPCIID iid, ULONG flags, LPMESSAGE* message) override;
+    HRESULT CopyMessages(LPENTRYLIST messages, LPCIID iid, LPVOID destinationFolder,
+                         ULONG_PTR uiParam, LPMAPIPROGRESS progress, ULONG flags) override;
+    HRESULT DeleteMessages(LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress,
+                           ULONG flags) override;
+    HRESULT SetReadFlags(LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress,
+                         ULONG flags) override;
+
+private:
+    bool Answers(REFIID riid) const override;
+
+    SessionRef session_;
+    std::int64_t storeId_;
+    std::int64_t folderId_;
+};
+
+}  // namespace cemapi

@@ -1,0 +1,102 @@
+// A message store.
+#include "msg_store.h"
+
+#include <algorithm>
+
+#include "change_delivery.h"
+#include "entry_opener.h"
+#include "store_catalog.h"
+#include "store_db.h"
+
+namespace cemapi {
+
+MsgStore::MsgStore(IMAPISession* session, std::int64_t storeId)
+    : session_(session), storeId_(storeId) {}
+
+MsgStore::~MsgStore() {
+    // Registrations left behind go with the store.
+    for (ULONG connection : connections_) RemoveAdvise(connection);
+}
+
+bool MsgStore::Answers(REFIID riid) const {
+    return IsEqualIID(riid, IID_IMsgStore) || IsEqualIID(riid, IID_IMAPIProp);
+}
+
+HRESULT MsgStore::SaveChanges(ULONG) { return S_OK; }
+
+HRESULT MsgStore::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPropValue* values) {
+    if (count == nullptr || values == nullptr) return MAPI_E_INVALID_PARAMETER;
+    *count = 0;
+    *values = nullptr;
+    Database* db = Db();
+    if (db == nullptr) return MAPI_E_CALL_FAILED;
+    auto store = LoadStore(*db, storeId_);
+    if (!store) return MAPI_E_OBJECT_DELETED;
+    return BuildPropArray(StoreProps(*db, *store), tags, count, values);
+}
+
+HRESULT MsgStore::GetPropList(ULONG, LPSPropTagArray* tags) {
+    Database* db = Db();
+    if (db == nullptr) return MAPI_E_CALL_FAILED;
+    auto store = LoadStore(*db, storeId_);
+    if (!store) return MAPI_E_OBJECT_DELETED;
+    return BuildTagArray(StoreProps(*db, *store), tags);
+}
+
+HRESULT MsgStore::OpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN* object) {
+    if (object != nullptr) *object = nullptr;
+    return MAPI_E_NO_SUPPORT;
+}
+
+HRESULT MsgStore::SetProps(ULONG, LPSPropValue, LPSPropProblemArray* problems) {
+    if (problems != nullptr) *problems = nullptr;
+    return MAPI_E_NO_ACCESS;
+}
+
+HRESULT MsgStore::DeleteProps(LPSPropTagArray, LPSPropProblemArray* problems) {
+    if (problems != nullptr) *problems = nullptr;
+    return MAPI_E_NO_ACCESS;
+}
+
+HRESULT MsgStore::Advise(ULONG entryIdSize, LPENTRYID entryId, ULONG eventMask,
+                         LPMAPIADVISESINK sink, ULONG* connection) {
+    if (sink == nullptr || connection == nullptr || (entryIdSize > 0 && entryId == nullptr)) {
+        return MAPI_E_INVALID_PARAMETER;
+    }
+    std::vector<std::uint8_t> filter;
+    if (entryIdSize > 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(entryId);
+        filter.assign(bytes, bytes + entryIdSize);
+    }
+    ULONG number = AddAdvise(storeId_, eventMask, std::move(filter), sink);
+    if (number == 0) return MAPI_E_CALL_FAILED;
+    std::lock_guard guard(lock_);
+    connections_.push_back(number);
+    *connection = number;
+    return S_OK;
+}
+
+HRESULT MsgStore::Unadvise(ULONG connection) {
+    {
+        std::lock_guard guard(lock_);
+        auto found = std::find(connections_.begin(), connections_.end(), connection);
+        if (found == connections_.end()) return MAPI_E_NOT_FOUND;
+        connections_.erase(found);
+    }
+    RemoveAdvise(connection);
+    return S_OK;
+}
+
+HRESULT MsgStore::CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2,
+                                  LPENTRYID entryId2, ULONG, ULONG* result) {
+    return CompareEntryIds(size1, entryId1, size2, entryId2, result);
+}
+
+HRESULT MsgStore::OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG,
+                            ULONG* objectType, LPUNKNOWN* object) {
+    if (object == nullptr) return MAPI_E_INVALID_PARAMETER;
+    *object = nullptr;
+    return OpenEntryById(session_.get(), storeId_, entryIdSize, entryId, iid, objectType, object);
+}
+
+}  // namespace cemapi

@@ -1,0 +1,45 @@
+// A message store: its properties (the special folders' entry identifiers among them), opening
+// its entries, and advise registrations for its changes.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "mapi_object.h"
+#include "session.h"
+
+namespace cemapi {
+
+class MsgStore final : public MapiObject<IMsgStore> {
+public:
+    MsgStore(IMAPISession* session, std::int64_t storeId);
+    ~MsgStore() override;
+
+    HRESULT SaveChanges(ULONG flags) override;
+    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* values) override;
+    HRESULT GetPropList(ULONG flags, LPSPropTagArray* tags) override;
+    HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
+                         LPUNKNOWN* object) override;
+    HRESULT SetProps(ULONG count, LPSPropValue values, LPSPropProblemArray* problems) override;
+    HRESULT DeleteProps(LPSPropTagArray tags, LPSPropProblemArray* problems) override;
+
+    HRESULT Advise(ULONG entryIdSize, LPENTRYID entryId, ULONG eventMask, LPMAPIADVISESINK sink,
+                   ULONG* connection) override;
+    HRESULT Unadvise(ULONG connection) override;
+    HRESULT CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2,
+                            ULONG flags, ULONG* result) override;
+    HRESULT OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
+                      ULONG* objectType, LPUNKNOWN* object) override;
+
+private:
+    bool Answers(REFIID riid) const override;
+
+    SessionRef session_;
+    std::int64_t storeId_;
+    std::mutex lock_;
+    std::vector<ULONG> connections_;
+};
+
+
+}  // namespace cemapi

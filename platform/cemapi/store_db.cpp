@@ -1,0 +1,239 @@
+// The message store database: connection set-up (WAL, busy timeout), the schema and the first
+// stores and folders of a device, the statement cache and write transactions with retries.
+#include "store_db.h"
+
+#include <chrono>
+#include <thread>
+
+#include "device/profile.h"
+#include "device/root.h"
+#include "folder_roles.h"
+
+namespace cemapi {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBeginAttempts = 200;
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, position INTEGER NOT NULL,"
+    " name BLOB NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS folders(id INTEGER PRIMARY KEY, store_id INTEGER NOT NULL,"
+    " role INTEGER NOT NULL, name BLOB NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " folder_id INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS messages_by_folder ON messages(folder_id, id)",
+    "CREATE TABLE IF NOT EXISTS props(message_id INTEGER NOT NULL, tag INTEGER NOT NULL,"
+    " ival INTEGER, bval BLOB, PRIMARY KEY(message_id, tag)) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS recipients(message_id INTEGER NOT NULL, row INTEGER NOT NULL,"
+    " tag INTEGER NOT NULL, ival INTEGER, bval BLOB, PRIMARY KEY(message_id, row, tag))"
+    " WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS notifications(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " store_id INTEGER NOT NULL, event INTEGER NOT NULL, obj_type INTEGER NOT NULL,"
+    " entry_id BLOB, parent_id BLOB, old_parent_id BLOB)",
+    "CREATE TABLE IF NOT EXISTS subscriptions(pid INTEGER NOT NULL, stamp INTEGER NOT NULL,"
+    " cursor INTEGER NOT NULL, PRIMARY KEY(pid, stamp))",
+    "CREATE TABLE IF NOT EXISTS sends(message_id INTEGER PRIMARY KEY, due_ms INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
+};
+
+std::span<const std::uint8_t> Utf16Bytes(std::u16string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * sizeof(char16_t)};
+}
+
+// The stores of the profile, in order; the SMS store is added at the end if the list lacks it.
+std::vector<std::u16string> ProfileStores() {
+    const device::Profile& profile = device::CurrentProfile();
+    std::vector<std::u16string> names = profile.stores;
+    bool hasSms = false;
+    for (const auto& name : names) hasSms = hasSms || name == profile.smsStore;
+    if (!hasSms) names.push_back(profile.smsStore.empty() ? u"SMS" : profile.smsStore);
+    return names;
+}
+
+bool CreateStores(Database& db) {
+    Statement count = db.Prepare("SELECT COUNT(*) FROM stores");
+    if (!count.Step() || count.Int(0) > 0) return !count.Failed();
+    std::int64_t position = 0;
+    for (const auto& name : ProfileStores()) {
+        if (!db.Prepare("INSERT INTO stores(position, name) VALUES(?, ?)")
+                 .Bind(1, position++)
+                 .Bind(2, Utf16Bytes(name))
+                 .Run()) {
+            return false;
+        }
+        std::int64_t storeId = db.LastInsertId();
+        for (int role = 0; role < kFolderRoleCount; ++role) {
+            if (!db.Prepare("INSERT INTO folders(store_id, role, name) VALUES(?, ?, ?)")
+                     .Bind(1, storeId)
+                     .Bind(2, role)
+                     .Bind(3, Utf16Bytes(FolderRoleName(role)))
+                     .Run()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+struct ThreadConnection {
+    std::unique_ptr<Database> db;
+};
+thread_local ThreadConnection connection;
+
+}  // namespace
+
+Statement::~Statement() {
+    if (stmt_ == nullptr) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    if (stmt_ != nullptr) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::span<const std::uint8_t> bytes) {
+    if (stmt_ == nullptr) return *this;
+    // A zero-length blob must stay a blob, not NULL: give SQLite a valid pointer.
+    static const std::uint8_t kEmpty = 0;
+    const void* data = bytes.empty() ? &kEmpty : bytes.data();
+    sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindText(int index, std::string_view text) {
+    if (stmt_ != nullptr) sqlite3_bind_text64(stmt_, index, text.data(), text.size(),
+                                              SQLITE_TRANSIENT, SQLITE_UTF8);
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    if (stmt_ != nullptr) sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool Statement::Step() {
+    if (stmt_ == nullptr || failed_) {
+        failed_ = true;
+        return false;
+    }
+    lastCode_ = sqlite3_step(stmt_);
+    if (lastCode_ == SQLITE_ROW) return true;
+    if (lastCode_ != SQLITE_DONE) failed_ = true;
+    return false;
+}
+
+bool Statement::Run() {
+    while (Step()) {
+    }
+    return !failed_;
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::vector<std::uint8_t> Statement::Bytes(int column) const {
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr || size <= 0) return {};
+    return {data, data + size};
+}
+
+std::string Statement::Text(int column) const {
+    const auto* data = sqlite3_column_text(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr || size <= 0) return {};
+    return {reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+Database::Database(const std::filesystem::path& file) : file_(file) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    db_ = db;
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    bool ready = Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
+                 InitializeSchema();
+    if (!ready) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+Database::~Database() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    if (db_ != nullptr) sqlite3_close(db_);
+}
+
+bool Database::Exec(const char* sql) {
+    for (int attempt = 0; attempt < kBeginAttempts; ++attempt) {
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 10));
+    }
+    return false;
+}
+
+bool Database::InitializeSchema() {
+    return Write([](Database& db) {
+        for (const char* sql : kSchema) {
+            if (!db.Exec(sql)) return false;
+        }
+        return CreateStores(db);
+    });
+}
+
+Statement Database::Prepare(const char* sql) {
+    auto found = cache_.find(sql);
+    if (found != cache_.end()) return Statement(found->second);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return Statement(nullptr);
+    }
+    cache_.emplace(sql, stmt);
+    return Statement(stmt);
+}
+
+std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::Changes() const { return sqlite3_changes(db_); }
+
+void Database::AfterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+
+bool Database::Write(const std::function<bool(Database&)>& body) {
+    if (db_ == nullptr) return false;
+    if (sqlite3_get_autocommit(db_) == 0) return body(*this);  // already inside a transaction
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    if (!body(*this) || !Exec("COMMIT")) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        afterCommit_.clear();
+        return false;
+    }
+    std::vector<std::function<void()>> actions;
+    actions.swap(afterCommit_);
+    for (auto& action : actions) action();
+    return true;
+}
+
+Database* Db() {
+    std::filesystem::path file = device::StoreDatabasePath();
+    if (connection.db && connection.db->File() == file) return connection.db.get();
+    connection.db = std::make_unique<Database>(file);
+    if (!connection.db->Ok()) {
+        connection.db.reset();
+        return nullptr;
+    }
+    return connection.db.get();
+}
+
+void CloseDb() { connection.db.reset(); }
+
+}  // namespace cemapi

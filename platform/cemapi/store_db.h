@@ -1,0 +1,88 @@
+// The message store database: one SQLite connection per thread, prepared statements with bound
+// parameters, and write transactions that retry while another process holds the write lock.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace cemapi {
+
+// One prepared statement, reset and cleared when the Statement goes out of scope. Parameters
+// are numbered from 1, columns from 0.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::span<const std::uint8_t> bytes);
+    Statement& BindText(int index, std::string_view text);
+    Statement& BindNull(int index);
+
+    // True while a row is there; false at the end or on an error (see Failed()).
+    bool Step();
+    // Runs the statement to its end; true when it completed without error.
+    bool Run();
+    bool Failed() const { return failed_; }
+    int LastCode() const { return lastCode_; }
+
+    bool IsNull(int column) const;
+    std::int64_t Int(int column) const;
+    std::vector<std::uint8_t> Bytes(int column) const;
+    std::string Text(int column) const;
+
+private:
+    sqlite3_stmt* stmt_;
+    bool failed_ = false;
+    int lastCode_ = SQLITE_OK;
+};
+
+class Database {
+public:
+    explicit Database(const std::filesystem::path& file);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    bool Ok() const { return db_ != nullptr; }
+    const std::filesystem::path& File() const { return file_; }
+    // A statement from this connection's cache; `sql` must be a string literal.
+    Statement Prepare(const char* sql);
+    std::int64_t LastInsertId() const;
+    int Changes() const;
+
+    // Runs `body` inside BEGIN IMMEDIATE ... COMMIT, retrying while the database is busy.
+    // `body` returns false to roll back. True when the transaction committed.
+    bool Write(const std::function<bool(Database&)>& body);
+    // Queues work to run once the current transaction has committed (dropped on rollback).
+    void AfterCommit(std::function<void()> action);
+
+private:
+    bool Exec(const char* sql);
+    bool InitializeSchema();
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> cache_;
+    std::vector<std::function<void()>> afterCommit_;
+};
+
+// This thread's connection to the current device's store (device::StoreDatabasePath()),
+// opened on first use and again whenever the device root changes. Null if it cannot be opened.
+Database* Db();
+
+// Closes this thread's connection (a thread that ends closes its own anyway).
+void CloseDb();
+
+}  // namespace cemapi

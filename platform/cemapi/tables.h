@@ -1,0 +1,72 @@
+// The two kinds of table the store hands out: a snapshot table over rows known when it was
+// made (the stores table, a message's recipients, a folder's empty hierarchy), and a folder's
+// live contents table, which walks the folder by message number.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mapi_object.h"
+#include "prop_values.h"
+
+namespace cemapi {
+
+// The columns shared by every table: SetColumns, QueryColumns.
+class TableBase : public MapiObject<IMAPITable> {
+public:
+    HRESULT SetColumns(LPSPropTagArray columns, ULONG flags) override;
+    HRESULT QueryColumns(ULONG flags, LPSPropTagArray* columns) override;
+
+protected:
+    explicit TableBase(std::vector<ULONG> defaultColumns);
+    bool Answers(REFIID riid) const override;
+    // Empty: each row's own properties.
+    const std::vector<ULONG>& Columns() const { return columns_; }
+    virtual std::vector<ULONG> AllColumns() const = 0;
+
+private:
+    std::vector<ULONG> columns_;
+};
+
+class SnapshotTable final : public TableBase {
+public:
+    // With no default columns, a row answers every property it has.
+    SnapshotTable(std::vector<PropMap> rows, std::vector<ULONG> defaultColumns);
+
+    HRESULT GetRowCount(ULONG flags, ULONG* count) override;
+    HRESULT SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) override;
+    HRESULT QueryPosition(ULONG* row, ULONG* numerator, ULONG* denominator) override;
+    HRESULT QueryRows(LONG rowCount, ULONG flags, LPSRowSet* rows) override;
+
+private:
+    std::vector<ULONG> AllColumns() const override;
+
+    std::vector<PropMap> rows_;
+    std::size_t position_ = 0;
+};
+
+// Rows are the folder's messages in the order of their numbers, read from the database at each
+// QueryRows. The position is the number of the last row read, so rows deleted behind it, or
+// the row just read, never make the walk skip or repeat a message.
+class ContentsTable final : public TableBase {
+public:
+    explicit ContentsTable(std::int64_t folderId);
+
+    HRESULT GetRowCount(ULONG flags, ULONG* count) override;
+    HRESULT SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) override;
+    HRESULT QueryPosition(ULONG* row, ULONG* numerator, ULONG* denominator) override;
+    HRESULT QueryRows(LONG rowCount, ULONG flags, LPSRowSet* rows) override;
+
+private:
+    std::vector<ULONG> AllColumns() const override;
+    LONG MoveForward(LONG rowCount);
+    LONG MoveBack(LONG rowCount);
+
+    std::int64_t folderId_;
+    std::int64_t cursor_ = 0;  // number of the last message read; 0 before the first
+};
+
+// The columns of a contents table before SetColumns.
+const std::vector<ULONG>& DefaultMessageColumns();
+
+}  // namespace cemapi

@@ -1,0 +1,479 @@
+// Sessions, stores, folders, messages, tables and streams of the message store.
+#include <cstring>
+
+#include "device/mapi_buffers.h"
+#include "device/message_store.h"
+#include "device/profile.h"
+#include "store_fixture.h"
+
+namespace cemapi_test {
+namespace {
+
+LPSPropTagArray Tags(void* sized) { return reinterpret_cast<LPSPropTagArray>(sized); }
+
+TEST(MapiLogon, NeedsAnInitializationThatWasNotUndone) {
+    IMAPISession* session = reinterpret_cast<IMAPISession*>(0x1);
+    EXPECT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), MAPI_E_NOT_INITIALIZED);
+    EXPECT_EQ(session, nullptr);
+    ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
+    ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
+    MAPIUninitialize();
+    ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
+    session->Release();
+    MAPIUninitialize();
+    MAPIUninitialize();  // one too many does not go below zero
+    EXPECT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), MAPI_E_NOT_INITIALIZED);
+    ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
+    EXPECT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
+    session->Release();
+    MAPIUninitialize();
+    EXPECT_EQ(device::LiveMapiObjects(), 0);
+}
+
+class StoresTable : public StoreTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        profile_ = GetParam();
+        StoreTest::SetUp();
+    }
+};
+
+TEST_P(StoresTable, ListsTheProfileStoresInOrder) {
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(session_->GetMsgStoresTable(MAPI_UNICODE, &table), S_OK);
+    ULONG count = 0;
+    ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
+    const auto& wanted = device::CurrentProfile().stores;
+    ASSERT_EQ(count, wanted.size());
+    for (const auto& name : wanted) {
+        LPSRowSet rows = nullptr;
+        ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+        ASSERT_EQ(rows->cRows, 1u);
+        ASSERT_EQ(rows->aRow[0].cValues, 2u);  // PR_ENTRYID, PR_DISPLAY_NAME_W by default
+        EXPECT_EQ(rows->aRow[0].lpProps[0].ulPropTag, PR_ENTRYID);
+        EXPECT_LE(rows->aRow[0].lpProps[0].Value.bin.cb, 24u);
+        EXPECT_EQ(rows->aRow[0].lpProps[1].ulPropTag, PR_DISPLAY_NAME_W);
+        EXPECT_EQ(std::u16string(rows->aRow[0].lpProps[1].Value.lpszW), name);
+        FreeProws(rows);
+    }
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 0u);
+    FreeProws(rows);
+    table->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, StoresTable,
+                         ::testing::Values("smartphone5", "smartphone3", "pocketpc4"));
+
+using StoreObjects = StoreTest;
+
+TEST_F(StoreObjects, FiveSpecialFoldersOpenWithTheirNames) {
+    struct Case {
+        ULONG tag;
+        const char16_t* name;
+    } cases[] = {{PR_CE_IPM_DRAFTS_ENTRYID, u"Drafts"},
+                 {PR_IPM_OUTBOX_ENTRYID, u"Outbox"},
+                 {PR_CE_IPM_INBOX_ENTRYID, u"Inbox"},
+                 {PR_IPM_WASTEBASKET_ENTRYID, u"Deleted Items"},
+                 {PR_IPM_SENTMAIL_ENTRYID, u"Sent Items"}};
+    std::vector<Bytes> ids;
+    for (const auto& c : cases) {
+        Bytes id = FolderId(c.tag);
+        ASSERT_FALSE(id.empty());
+        EXPECT_LE(id.size(), 24u);
+        for (const auto& other : ids) EXPECT_NE(id, other);
+        ids.push_back(id);
+        LPUNKNOWN object = nullptr;
+        ULONG type = 0;
+        ASSERT_EQ(store_->OpenEntry(static_cast<ULONG>(id.size()),
+                                    reinterpret_cast<LPENTRYID>(id.data()), nullptr,
+                                    MAPI_BEST_ACCESS, &type, &object),
+                  S_OK);
+        EXPECT_EQ(type, MAPI_FOLDER);
+        auto* folder = static_cast<IMAPIFolder*>(object);
+        SizedSPropTagArray(2, tags) = {2, {PR_DISPLAY_NAME_W, PR_ENTRYID}};
+        ULONG count = 0;
+        LPSPropValue values = nullptr;
+        ASSERT_EQ(folder->GetProps(Tags(&tags), MAPI_UNICODE, &count, &values), S_OK);
+        EXPECT_EQ(std::u16string(values[0].Value.lpszW), c.name);
+        EXPECT_EQ(BytesOf(values[1].Value.bin), id);
+        MAPIFreeBuffer(values);
+        folder->Release();
+    }
+}
+
+TEST_F(StoreObjects, GetPropsAnswersInOrderAndWarnsOfMissingOnes) {
+    Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"hello");
+    IMessage* message = OpenMessage(id);
+    ASSERT_NE(message, nullptr);
+    SizedSPropTagArray(6, columns) = {6, {PR_ENTRYID, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME,
+                                          PR_MESSAGE_DELIVERY_TIME, PR_SENDER_EMAIL_ADDRESS_W,
+                                          PR_MESSAGE_FLAGS}};
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    ASSERT_EQ(message->GetProps(Tags(&columns), MAPI_UNICODE, &count, &values),
+              MAPI_W_ERRORS_RETURNED);
+    ASSERT_EQ(count, 6u);
+    EXPECT_EQ(values[0].ulPropTag, PR_ENTRYID);
+    EXPECT_EQ(BytesOf(values[0].Value.bin), id);
+    EXPECT_EQ(values[1].ulPropTag, PR_SUBJECT_W);
+    EXPECT_EQ(std::u16string(values[1].Value.lpszW), u"hello");
+    EXPECT_EQ(values[2].ulPropTag, PR_LAST_MODIFICATION_TIME);
+    EXPECT_NE(values[2].Value.ft.dwHighDateTime, 0u);
+    for (int i : {3, 4}) {
+        EXPECT_EQ(values[i].ulPropTag, CHANGE_PROP_TYPE(columns.aulPropTag[i], PT_ERROR));
+        EXPECT_EQ(values[i].Value.err, MAPI_E_NOT_FOUND);
+    }
+    EXPECT_EQ(values[5].ulPropTag, PR_MESSAGE_FLAGS);
+    EXPECT_EQ(values[5].Value.ul & MSGFLAG_READ, MSGFLAG_READ);
+    MAPIFreeBuffer(values);
+
+    SizedSPropTagArray(2, present) = {2, {PR_SUBJECT_W, PR_ENTRYID}};
+    ASSERT_EQ(message->GetProps(Tags(&present), MAPI_UNICODE, &count, &values), S_OK);
+    EXPECT_EQ(values[0].ulPropTag, PR_SUBJECT_W);
+    EXPECT_EQ(values[1].ulPropTag, PR_ENTRYID);
+    MAPIFreeBuffer(values);
+    message->Release();
+}
+
+TEST_F(StoreObjects, BodyIsReadAsUtf16BytesThroughAStream) {
+    std::u16string body = u"Zw\u00f6lf Boxk\u00e4mpfer \u20ac";
+    Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"", {}, &body);
+    IMessage* message = OpenMessage(id);
+    ASSERT_NE(message, nullptr);
+    LPUNKNOWN unknown = nullptr;
+    ASSERT_EQ(message->OpenProperty(PR_BODY_W, &IID_IStream, 0, 0, &unknown), S_OK);
+    auto* stream = static_cast<IStream*>(unknown);
+    char16_t buffer[2000] = {};
+    ULONG read = 0;
+    ASSERT_EQ(stream->Read(buffer, 6, &read), S_OK);  // a short first read, then the rest
+    EXPECT_EQ(read, 6u);
+    ULONG more = 0;
+    ASSERT_EQ(stream->Read(reinterpret_cast<char*>(buffer) + 6, 3998, &more), S_OK);
+    EXPECT_EQ(read + more, body.size() * 2);
+    EXPECT_EQ(std::u16string(buffer), body);
+    ASSERT_EQ(stream->Read(buffer, 10, &more), S_OK);
+    EXPECT_EQ(more, 0u);
+    stream->Release();
+
+    unknown = reinterpret_cast<LPUNKNOWN>(0x1);
+    EXPECT_EQ(message->OpenProperty(PR_BODY_W, &IID_IMAPITable, 0, 0, &unknown),
+              MAPI_E_INTERFACE_NOT_SUPPORTED);
+    EXPECT_EQ(unknown, nullptr);
+    message->Release();
+
+    Bytes plain = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"no body");
+    message = OpenMessage(plain);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->OpenProperty(PR_BODY_W, &IID_IStream, 0, 0, &unknown), MAPI_E_NOT_FOUND);
+    EXPECT_EQ(unknown, nullptr);
+    message->Release();
+}
+
+TEST_F(StoreObjects, WritableStreamSavesTheBody) {
+    IMAPIFolder* drafts = OpenFolder(PR_CE_IPM_DRAFTS_ENTRYID);
+    IMessage* message = nullptr;
+    ASSERT_EQ(drafts->CreateMessage(nullptr, 0, &message), S_OK);
+    LPUNKNOWN unknown = nullptr;
+    ASSERT_EQ(message->OpenProperty(PR_BODY_W, &IID_IStream, 0, MAPI_CREATE | MAPI_MODIFY,
+                                    &unknown),
+              S_OK);
+    auto* stream = static_cast<IStream*>(unknown);
+    std::u16string text = u"streamed";
+    ULONG written = 0;
+    ASSERT_EQ(stream->Write(text.data(), static_cast<ULONG>(text.size() * 2), &written), S_OK);
+    EXPECT_EQ(stream->Commit(0), S_OK);
+    stream->Release();
+    ASSERT_EQ(message->SaveChanges(0), S_OK);
+    message->Release();
+    drafts->Release();
+
+    auto records = device::ListSms(device::SmsFolder::kDrafts, nullptr);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].body, text);
+}
+
+TEST_F(StoreObjects, RecipientTableHasOneRowPerRecipient) {
+    Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"hi", {u"+111", u"+222", u"+333"});
+    IMessage* message = OpenMessage(id);
+    ASSERT_NE(message, nullptr);
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(message->GetRecipientTable(MAPI_UNICODE, &table), S_OK);
+    std::vector<std::u16string> addresses;
+    for (;;) {
+        LPSRowSet rows = nullptr;
+        ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+        if (rows->cRows != 1) {
+            FreeProws(rows);
+            break;
+        }
+        const SRow& row = rows->aRow[0];
+        bool typed = false;
+        for (ULONG i = 0; i < row.cValues; ++i) {
+            if (row.lpProps[i].ulPropTag == PR_EMAIL_ADDRESS_W) {
+                addresses.emplace_back(row.lpProps[i].Value.lpszW);
+            }
+            if (row.lpProps[i].ulPropTag == PR_RECIPIENT_TYPE) {
+                typed = row.lpProps[i].Value.l == static_cast<LONG>(MAPI_TO);
+            }
+        }
+        EXPECT_TRUE(typed);
+        FreeProws(rows);
+    }
+    table->Release();
+    EXPECT_EQ(addresses, (std::vector<std::u16string>{u"+111", u"+222", u"+333"}));
+
+    // Remove the middle one by its row id, then save and read back.
+    SPropValue rowId{};
+    rowId.ulPropTag = PR_ROWID;
+    rowId.Value.l = 1;
+    ADRLIST list{1, {ADRENTRY{0, 1, &rowId}}};
+    ASSERT_EQ(message->ModifyRecipients(MODRECIP_REMOVE, &list), S_OK);
+    ASSERT_EQ(message->SaveChanges(0), S_OK);
+    message->Release();
+    auto record = device::FindSms(device::ListSms(device::SmsFolder::kDrafts, nullptr)[0].number,
+                                  nullptr);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->recipients, (std::vector<std::u16string>{u"+111", u"+333"}));
+}
+
+TEST_F(StoreObjects, ContentsTableWalksInOrderAndCounts) {
+    std::vector<Bytes> made;
+    for (int i = 0; i < 5; ++i) made.push_back(MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"m"));
+    EXPECT_EQ(EntriesOf(PR_CE_IPM_INBOX_ENTRYID), made);
+    EXPECT_TRUE(EntriesOf(PR_IPM_OUTBOX_ENTRYID).empty());
+
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(inbox->GetContentsTable(0, &table), S_OK);
+    ULONG count = 0;
+    ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 5u);
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(table->QueryRows(3, 0, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 3u);
+    FreeProws(rows);
+    LONG sought = 0;
+    ASSERT_EQ(table->SeekRow(BOOKMARK_CURRENT, -2, &sought), S_OK);
+    EXPECT_EQ(sought, -2);
+    SizedSPropTagArray(1, columns) = {1, {PR_ENTRYID}};
+    ASSERT_EQ(table->SetColumns(Tags(&columns), 0), S_OK);
+    ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+    ASSERT_EQ(rows->cRows, 1u);
+    EXPECT_EQ(BytesOf(rows->aRow[0].lpProps[0].Value.bin), made[1]);
+    FreeProws(rows);
+    ASSERT_EQ(table->SeekRow(BOOKMARK_BEGINNING, 0, &sought), S_OK);
+    ASSERT_EQ(table->QueryRows(10, 0, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 5u);
+    FreeProws(rows);
+    EXPECT_EQ(table->QueryRows(0, 0, &rows), MAPI_E_INVALID_PARAMETER);
+    table->Release();
+    inbox->Release();
+}
+
+TEST_F(StoreObjects, WalkThatDeletesEachRowAsItReadsDeletesThemAll) {
+    for (int i = 0; i < 7; ++i) MakeMessage(PR_IPM_WASTEBASKET_ENTRYID, u"old");
+    Bytes other = MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"stays");
+    IMAPIFolder* folder = OpenFolder(PR_IPM_WASTEBASKET_ENTRYID);
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(folder->GetContentsTable(0, &table), S_OK);
+    SizedSPropTagArray(1, columns) = {1, {PR_ENTRYID}};
+    ASSERT_EQ(table->SetColumns(Tags(&columns), 0), S_OK);
+    int deleted = 0;
+    for (;;) {
+        LPSRowSet rows = nullptr;
+        ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+        if (rows->cRows != 1) {
+            FreeProws(rows);
+            break;
+        }
+        ENTRYLIST list{1, &rows->aRow[0].lpProps[0].Value.bin};
+        if (folder->DeleteMessages(&list, 0, nullptr, 0) == S_OK) ++deleted;
+        FreeProws(rows);
+    }
+    EXPECT_EQ(deleted, 7);
+    ULONG count = 99;
+    ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 0u);
+    table->Release();
+    folder->Release();
+    EXPECT_EQ(EntriesOf(PR_CE_IPM_INBOX_ENTRYID), std::vector<Bytes>{other});
+}
+
+TEST_F(StoreObjects, RowsDeletedAheadOfTheWalkAreNotRead) {
+    std::vector<Bytes> made;
+    for (int i = 0; i < 4; ++i) made.push_back(MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"m"));
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(inbox->GetContentsTable(0, &table), S_OK);
+    SizedSPropTagArray(1, columns) = {1, {PR_ENTRYID}};
+    table->SetColumns(Tags(&columns), 0);
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+    EXPECT_EQ(BytesOf(rows->aRow[0].lpProps[0].Value.bin), made[0]);
+    FreeProws(rows);
+    SBinary third{static_cast<ULONG>(made[2].size()), made[2].data()};
+    ENTRYLIST list{1, &third};
+    ASSERT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    std::vector<Bytes> rest;
+    for (;;) {
+        ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+        bool end = rows->cRows != 1;
+        if (!end) rest.push_back(BytesOf(rows->aRow[0].lpProps[0].Value.bin));
+        FreeProws(rows);
+        if (end) break;
+    }
+    EXPECT_EQ(rest, (std::vector<Bytes>{made[1], made[3]}));
+    table->Release();
+    inbox->Release();
+}
+
+TEST_F(StoreObjects, DeleteMessagesReportsWhatIsGone) {
+    Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"x");
+    Bytes keep = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"y");
+    IMAPIFolder* drafts = OpenFolder(PR_CE_IPM_DRAFTS_ENTRYID);
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    SBinary binary{static_cast<ULONG>(id.size()), id.data()};
+    ENTRYLIST list{1, &binary};
+    EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), MAPI_E_NOT_FOUND);  // not in there
+    EXPECT_EQ(drafts->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    EXPECT_EQ(drafts->DeleteMessages(&list, 0, nullptr, 0), MAPI_E_NOT_FOUND);
+    SBinary both[2] = {binary, {static_cast<ULONG>(keep.size()), keep.data()}};
+    ENTRYLIST pair{2, both};
+    EXPECT_EQ(drafts->DeleteMessages(&pair, 0, nullptr, 0), MAPI_W_PARTIAL_COMPLETION);
+    EXPECT_TRUE(EntriesOf(PR_CE_IPM_DRAFTS_ENTRYID).empty());
+    EXPECT_EQ(OpenMessage(id), nullptr);
+    inbox->Release();
+    drafts->Release();
+}
+
+TEST_F(StoreObjects, OpenEntryRejectsForeignAndUnknownIdentifiers) {
+    struct Case {
+        Bytes id;
+        HRESULT expected;
+    } cases[] = {
+        {Bytes{1, 2, 3}, MAPI_E_INVALID_ENTRYID},
+        {Bytes(16, 0), MAPI_E_INVALID_ENTRYID},
+        {Bytes{}, MAPI_E_INVALID_ENTRYID},
+    };
+    Bytes gone = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"x");
+    ASSERT_EQ(device::DeleteSms(device::ListSms(device::SmsFolder::kDrafts, nullptr)[0].number,
+                                nullptr),
+              true);
+    for (auto& c : cases) {
+        LPUNKNOWN object = reinterpret_cast<LPUNKNOWN>(0x1);
+        ULONG type = 0;
+        EXPECT_EQ(store_->OpenEntry(static_cast<ULONG>(c.id.size()),
+                                    reinterpret_cast<LPENTRYID>(c.id.data()), nullptr,
+                                    MAPI_BEST_ACCESS, &type, &object),
+                  c.expected)
+            << Hex(c.id);
+        EXPECT_EQ(object, nullptr);
+    }
+    EXPECT_EQ(OpenMessage(gone), nullptr);
+    LPUNKNOWN object = nullptr;
+    ULONG type = 0;
+    EXPECT_EQ(store_->OpenEntry(static_cast<ULONG>(gone.size()),
+                                reinterpret_cast<LPENTRYID>(gone.data()), nullptr,
+                                MAPI_BEST_ACCESS, &type, &object),
+              MAPI_E_NOT_FOUND);
+}
+
+TEST_F(StoreObjects, MoveKeepsTheIdentifierAndCopyMakesANewOne) {
+    Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"travels");
+    ASSERT_EQ(Move(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID), S_OK);
+    EXPECT_TRUE(EntriesOf(PR_CE_IPM_DRAFTS_ENTRYID).empty());
+    EXPECT_EQ(EntriesOf(PR_IPM_WASTEBASKET_ENTRYID), std::vector<Bytes>{id});
+    // Moving it again out of a folder it is no longer in does nothing.
+    EXPECT_EQ(Move(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID), MAPI_E_NOT_FOUND);
+
+    ASSERT_EQ(Move(id, PR_IPM_WASTEBASKET_ENTRYID, PR_CE_IPM_INBOX_ENTRYID, 0), S_OK);
+    auto copies = EntriesOf(PR_CE_IPM_INBOX_ENTRYID);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0], id);
+    EXPECT_EQ(EntriesOf(PR_IPM_WASTEBASKET_ENTRYID), std::vector<Bytes>{id});
+    IMessage* copy = OpenMessage(copies[0]);
+    ASSERT_NE(copy, nullptr);
+    SizedSPropTagArray(2, tags) = {2, {PR_SUBJECT_W, PR_PARENT_ENTRYID}};
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    ASSERT_EQ(copy->GetProps(Tags(&tags), MAPI_UNICODE, &count, &values), S_OK);
+    EXPECT_EQ(std::u16string(values[0].Value.lpszW), u"travels");
+    EXPECT_EQ(BytesOf(values[1].Value.bin), FolderId(PR_CE_IPM_INBOX_ENTRYID));
+    MAPIFreeBuffer(values);
+    copy->Release();
+}
+
+TEST_F(StoreObjects, ReadFlagsChangeTheUnreadCount) {
+    ASSERT_TRUE(device::ReceiveSms(u"+100", u"a", nullptr).has_value());
+    ASSERT_TRUE(device::ReceiveSms(u"+100", u"b", nullptr).has_value());
+    ASSERT_TRUE(device::ReceiveSms(u"+100", u"c", nullptr).has_value());
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    auto unread = [&] {
+        SizedSPropTagArray(2, tags) = {2, {PR_CONTENT_COUNT, PR_CONTENT_UNREAD}};
+        ULONG count = 0;
+        LPSPropValue values = nullptr;
+        EXPECT_EQ(inbox->GetProps(Tags(&tags), MAPI_UNICODE, &count, &values), S_OK);
+        EXPECT_EQ(values[0].Value.l, 3);
+        LONG result = values[1].Value.l;
+        MAPIFreeBuffer(values);
+        return result;
+    };
+    EXPECT_EQ(unread(), 3);
+    auto entries = EntriesOf(PR_CE_IPM_INBOX_ENTRYID);
+    IMessage* message = OpenMessage(entries[0]);
+    ASSERT_EQ(message->SetReadFlag(0), S_OK);
+    EXPECT_EQ(unread(), 2);
+    ASSERT_EQ(message->SetReadFlag(CLEAR_READ_FLAG), S_OK);
+    EXPECT_EQ(unread(), 3);
+    message->Release();
+    ASSERT_EQ(inbox->SetReadFlags(nullptr, 0, nullptr, 0), S_OK);
+    EXPECT_EQ(unread(), 0);
+    inbox->Release();
+}
+
+TEST_F(StoreObjects, SetPropsRefusesComputedAndUnsupportedValues) {
+    Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"x");
+    IMessage* message = OpenMessage(id);
+    SPropValue values[3] = {};
+    values[0].ulPropTag = PR_ENTRYID;
+    values[1].ulPropTag = PROP_TAG(PT_DOUBLE, 0x6001);
+    values[2].ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
+    std::u16string sender = u"+49";
+    values[2].Value.lpszW = sender.data();
+    LPSPropProblemArray problems = nullptr;
+    ASSERT_EQ(message->SetProps(3, values, &problems), S_OK);
+    ASSERT_NE(problems, nullptr);
+    ASSERT_EQ(problems->cProblem, 2u);
+    EXPECT_EQ(problems->aProblem[0].ulIndex, 0u);
+    EXPECT_EQ(problems->aProblem[1].ulIndex, 1u);
+    MAPIFreeBuffer(problems);
+    ASSERT_EQ(message->SaveChanges(0), S_OK);
+    message->Release();
+    auto records = device::ListSms(device::SmsFolder::kDrafts, nullptr);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].sender, sender);
+    EXPECT_EQ(records[0].subject, u"x");
+}
+
+TEST_F(StoreObjects, ObjectsKeepTheSessionAlive) {
+    IMAPIFolder* drafts = OpenFolder(PR_CE_IPM_DRAFTS_ENTRYID);
+    store_->Release();
+    store_ = nullptr;
+    ASSERT_EQ(session_->Logoff(0, 0, 0), S_OK);
+    session_->Release();
+    session_ = nullptr;
+    EXPECT_GT(device::LiveMapiObjects(), 0);
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(drafts->GetContentsTable(0, &table), S_OK);
+    ULONG count = 99;
+    EXPECT_EQ(table->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 0u);
+    table->Release();
+    drafts->Release();
+    EXPECT_EQ(device::LiveMapiObjects(), 0);
+}
+
+}  // namespace
+}  // namespace cemapi_test
