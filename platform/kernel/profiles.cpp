@@ -59,7 +59,10 @@ constexpr Density kDensities[] = {{96, 240, 320, 26}, {131, 240, 320, 35}, {192,
 Profile MakeProfile(const Base& base, const Density& density) {
     Profile profile;
     profile.name = base.name;
-    if (density.dpi != 96) profile.name += "-" + std::to_string(density.dpi);
+    if (density.dpi != 96) {
+        profile.name += '-';
+        profile.name += std::to_string(density.dpi);
+    }
     profile.platformType = base.platformType;
     profile.osMajor = base.osMajor;
     profile.osMinor = base.osMinor;
