@@ -1,6 +1,9 @@
 // The device-side SMS functions over the store's own records (device/message_store.h).
 #include "device/message_store.h"
 
+#include <functional>
+
+#include "change_delivery.h"
 #include "device/profile.h"
 #include "folder_roles.h"
 #include "message_records.h"
@@ -20,9 +23,17 @@ void SetError(std::string* error, std::string text) {
     if (error != nullptr) *error = std::move(text);
 }
 
+// The store, with this process attached to the device so that subscribers hear of changes.
 Database* OpenDb(std::string* error) {
     Database* db = cemapi::Db();
-    if (db == nullptr) SetError(error, "cannot open the message store database");
+    if (db == nullptr) {
+        SetError(error, "cannot open the message store database");
+        return nullptr;
+    }
+    if (!cemapi::EnsureDeviceProcess()) {
+        SetError(error, "cannot register as a process of the device");
+        return nullptr;
+    }
     return db;
 }
 
