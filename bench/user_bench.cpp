@@ -1,0 +1,114 @@
+// Window manager figures: the in-process rate of SendMessageW and of the post-get-dispatch
+// cycle, and the round trip of a message posted to a window of another process that posts
+// one back.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device/channel.h"
+#include "device/root.h"
+#include "device/user.h"
+#include "windows.h"
+
+namespace {
+
+constexpr UINT kEcho = WM_USER + 1;
+constexpr UINT kReply = WM_USER + 2;
+
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kReply) return 1;
+    if (message == kEcho) {  // the peer's side: answer to the window named in wParam
+        PostMessageW(reinterpret_cast<HWND>(wParam), kReply, 0, lParam);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A temporary device root with this process attached and one window of the bench class.
+class BenchDevice {
+public:
+    BenchDevice() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvel-user-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        root_ = pattern;
+        device::UseRoot(root_);
+        device::AttachProcess(u"\\Windows\\userbench.exe");
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = CountingProc;
+        wc.lpszClassName = u"Bench";
+        RegisterClassW(&wc);
+        window_ = CreateWindowExW(0, u"Bench", u"bench", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
+    }
+    ~BenchDevice() {
+        DestroyWindow(window_);
+        device::DetachProcess();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    HWND window() const { return window_; }
+
+private:
+    std::filesystem::path root_;
+    HWND window_ = nullptr;
+};
+
+void BM_SendMessage(benchmark::State& state) {
+    BenchDevice bench;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SendMessageW(bench.window(), kReply, 0, 0));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SendMessage);
+
+void BM_PostGetDispatch(benchmark::State& state) {
+    BenchDevice bench;
+    MSG message;
+    for (auto _ : state) {
+        PostMessageW(bench.window(), kReply, 0, 0);
+        GetMessageW(&message, nullptr, 0, 0);
+        benchmark::DoNotOptimize(DispatchMessageW(&message));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PostGetDispatch);
+
+// A forked peer with a window titled "Echo" that answers every kEcho.
+pid_t StartEchoPeer() {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    device::AttachProcess(u"\\Windows\\echo.exe");
+    CreateWindowExW(0, u"Bench", u"Echo", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                    nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) == TRUE) DispatchMessageW(&message);
+    device::DetachProcess();
+    _exit(0);
+}
+
+void BM_CrossProcessRoundTrip(benchmark::State& state) {
+    BenchDevice bench;
+    pid_t peer = StartEchoPeer();
+    HWND echo = nullptr;
+    while ((echo = FindWindowW(nullptr, u"Echo")) == nullptr) Sleep(1);
+    MSG message;
+    for (auto _ : state) {
+        PostMessageW(echo, kEcho, reinterpret_cast<WPARAM>(bench.window()), 0);
+        do {
+            GetMessageW(&message, nullptr, 0, 0);
+        } while (message.message != kReply);
+    }
+    state.SetItemsProcessed(state.iterations());
+    device::PostQuitToProcess(static_cast<DWORD>(peer), 0);
+    waitpid(peer, nullptr, 0);
+}
+BENCHMARK(BM_CrossProcessRoundTrip)->UseRealTime();
+
+}  // namespace
