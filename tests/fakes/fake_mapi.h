@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,6 +80,10 @@ PropMap Recipient(std::u16string_view address, ULONG type = MAPI_TO);
 // Makes the occurrence-th call (1 = the first; 0 = every one) whose log line starts with
 // `linePrefix` return `result`. A failed GetProps still hands back its values.
 void Fail(std::string linePrefix, HRESULT result = E_FAIL, int occurrence = 1);
+
+// Called with each log line as the call is made, before the fake does its work; lets a test
+// look at the program's state at that moment. Reset removes it.
+void SetCallObserver(std::function<void(const std::string& line)> observer);
 
 const std::vector<std::string>& Log();
 void ClearLog();

@@ -23,6 +23,7 @@ struct World {
     std::vector<std::unique_ptr<Counted>> objects;
     std::vector<std::string> errors;
     IMAPIAdviseSink* advisedSink = nullptr;
+    std::function<void(const std::string&)> observer;
 };
 
 World& TheWorld() {
@@ -48,12 +49,17 @@ void Reset() {
 HRESULT EnterCall(const std::string& line) {
     World& world = TheWorld();
     world.log.push_back(line);
+    if (world.observer) world.observer(line);
     for (Fault& fault : world.faults) {
         if (line.compare(0, fault.prefix.size(), fault.prefix) != 0) continue;
         ++fault.seen;
         if (fault.occurrence == 0 || fault.seen == fault.occurrence) return fault.result;
     }
     return S_OK;
+}
+
+void SetCallObserver(std::function<void(const std::string& line)> observer) {
+    TheWorld().observer = std::move(observer);
 }
 
 void RecordError(const std::string& error) {

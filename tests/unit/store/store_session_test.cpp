@@ -170,13 +170,28 @@ TEST_F(StoreTest, NoStoreOfTheSoughtNameFailsTheStartWithoutASink) {
 
 TEST_F(StoreTest, FailedAdviseStillUnadvisesThenReleasesStoreThenSinkThenLogsOff) {
     fake::Fail("store Advise");
+    // The sink's count as each call is made; -1 once the program holds no sink.
+    std::vector<std::pair<std::string, LONG>> sinkCounts;
+    fake::SetCallObserver([&sinkCounts](const std::string& line) {
+        ChangeSink* sink = appContext.changeSink;
+        sinkCounts.emplace_back(line, sink == nullptr ? -1 : sink->refCount.load());
+    });
     EXPECT_FALSE(StartMessaging());
+    fake::SetCallObserver(nullptr);
+    auto countAt = [&sinkCounts](const std::string& line) {
+        for (const auto& [seen, count] : sinkCounts)
+            if (seen == line) return count;
+        return LONG{-2};
+    };
+    EXPECT_EQ(countAt("store Unadvise 0"), 1);
+    EXPECT_EQ(countAt("store Release"), 1);          // the store goes first, the sink still held
+    EXPECT_EQ(countAt("session Logoff 0 0 0"), -1);  // then the sink is released: count 1 to 0
     EXPECT_EQ(storeSession.connection, 0u);
     const std::vector<std::string>& log = fake::Log();
     auto advise = std::find(log.begin(), log.end(), "store Advise null 3C");
     ASSERT_NE(advise, log.end());
-    // The program's release of the sink is the last: nothing else holds it, and the leak
-    // checker of the test run proves that it was destroyed.
+    // The program's release of the sink is its last: the leak checker of the test run proves
+    // that it was destroyed.
     EXPECT_THAT(std::vector<std::string>(advise + 1, log.end()),
                 ElementsAre("store Unadvise 0", "store Release", "session Logoff 0 0 0",
                             "session Release", "MAPIUninitialize"));
