@@ -1,6 +1,7 @@
 // A fresh temporary device root per test, and forked test children.
 #include "temp_device.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,10 @@ void TempDeviceTest::SetUp() {
 }
 
 void TempDeviceTest::TearDown() {
+    // Whatever still runs in this temporary device was started by the test: end it.
+    for (const auto& process : device::ListProcesses()) {
+        if (process.pid != static_cast<DWORD>(::getpid())) ::kill(static_cast<pid_t>(process.pid), SIGKILL);
+    }
     device::DetachProcess();
     std::error_code ignored;
     std::filesystem::remove_all(root_.parent_path(), ignored);
