@@ -1,0 +1,212 @@
+// devicectl sms end to end: the built devicectl run against this case's device root.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "device/message_store.h"
+#include "store_fixture.h"
+
+extern char** environ;
+
+namespace cemapi_test {
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DevicectlSms : public StoreTest {
+protected:
+    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+        auto in = root_ / "stdin";
+        auto out = root_ / "stdout";
+        auto err = root_ / "stderr";
+        std::ofstream(in, std::ios::binary) << input;
+        std::vector<std::string> words{DEVICECTL, "--root", root_.string(), "sms"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        Result result;
+        pid_t pid = 0;
+        int spawned = posix_spawn(&pid, DEVICECTL, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0) return result;
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.out = Slurp(out);
+        result.err = Slurp(err);
+        return result;
+    }
+
+    std::int64_t Number(const Result& result) { return std::stoll(result.out); }
+};
+
+TEST_F(DevicectlSms, ComposeListsInDraftsWithItsRecipients) {
+    Result composed = Run({"compose", "--to", "+4930", "--to", "+4940", "Gr\xc3\xbc\xc3\x9f" "e"});
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    auto record = device::FindSms(Number(composed), nullptr);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->folder, device::SmsFolder::kDrafts);
+    EXPECT_EQ(record->subject, u"Gr\u00fc\u00dfe");
+    EXPECT_EQ(record->recipients, (std::vector<std::u16string>{u"+4930", u"+4940"}));
+
+    Result listed = Run({"list", "drafts", "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\"id\":" + std::to_string(record->number)), std::string::npos);
+    EXPECT_NE(listed.out.find("\"to\":[\"+4930\",\"+4940\"]"), std::string::npos);
+    EXPECT_NE(listed.out.find("\"text\":\"Gr\xc3\xbc\xc3\x9f" "e\""), std::string::npos);
+    EXPECT_EQ(Run({"list", "inbox", "--json"}).out, "[]\n");
+}
+
+TEST_F(DevicectlSms, SendWaitsForTheTransportAndIsNotifiedToSubscribers) {
+    RecordingSink sink;
+    ULONG connection = 0;
+    ASSERT_EQ(store_->Advise(0, nullptr, fnevObjectMoved, &sink, &connection), S_OK);
+    Result sent = Run({"send", "--to", "+1"}, "from standard input\n");
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    std::int64_t number = Number(sent);
+    EXPECT_EQ(sent.out, std::to_string(number) + " sent\n");
+    auto record = device::FindSms(number, nullptr);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->folder, device::SmsFolder::kSentItems);
+    EXPECT_EQ(record->text, u"from standard input");
+    EXPECT_NE(record->delivered, 0);
+    ASSERT_TRUE(PumpUntil([&] { return sink.seen.size() >= 2; }));
+    EXPECT_EQ(sink.seen[0].parent, FolderId(PR_IPM_OUTBOX_ENTRYID));
+    EXPECT_EQ(sink.seen[0].oldParent, FolderId(PR_CE_IPM_DRAFTS_ENTRYID));
+    EXPECT_EQ(sink.seen[1].parent, FolderId(PR_IPM_SENTMAIL_ENTRYID));
+    EXPECT_EQ(sink.seen[1].oldParent, FolderId(PR_IPM_OUTBOX_ENTRYID));
+    store_->Unadvise(connection);
+}
+
+TEST_F(DevicectlSms, FailNextSendsGoBackToDrafts) {
+    ASSERT_EQ(Run({"fail-next", "1"}).status, 0);
+    Result failed = Run({"send", "--to", "+1", "one"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, std::to_string(Number(failed)) + " failed\n");
+    EXPECT_EQ(device::FindSms(Number(failed), nullptr)->folder, device::SmsFolder::kDrafts);
+    Result ok = Run({"send", "--to", "+1", "two"});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(device::FindSms(Number(ok), nullptr)->folder, device::SmsFolder::kSentItems);
+}
+
+TEST_F(DevicectlSms, SendWithoutWaitingIsFinishedByAnotherProcess) {
+    Result queued = Run({"send", "--no-wait", "--to", "+1", "later"});
+    ASSERT_EQ(queued.status, 0) << queued.err;
+    std::int64_t number = Number(queued);
+    EXPECT_EQ(queued.out, std::to_string(number) + " queued\n");
+    // This test process holds a session, so its transport worker takes the send over.
+    ASSERT_TRUE(PumpUntil([&] {
+        return device::FindSms(number, nullptr)->folder == device::SmsFolder::kSentItems;
+    }));
+}
+
+TEST_F(DevicectlSms, ReceiveReadMoveAndDelete) {
+    Result received = Run({"receive", "--from", "+555", "ping"});
+    ASSERT_EQ(received.status, 0) << received.err;
+    std::int64_t number = Number(received);
+    auto record = device::FindSms(number, nullptr);
+    EXPECT_EQ(record->folder, device::SmsFolder::kInbox);
+    EXPECT_FALSE(record->read());
+    EXPECT_EQ(record->sender, u"+555");
+    std::string id = std::to_string(number);
+    Result list = Run({"list"});
+    EXPECT_EQ(list.out, id + "  Inbox  unread  +555  ping\n");
+
+    Result read = Run({"read", id});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.out, id + "  Inbox  read  +555  ping\n");
+    EXPECT_TRUE(device::FindSms(number, nullptr)->read());
+
+    EXPECT_EQ(Run({"move", id, "Deleted Items"}).status, 0);
+    EXPECT_EQ(device::FindSms(number, nullptr)->folder, device::SmsFolder::kDeletedItems);
+    EXPECT_EQ(Run({"delete", id}).status, 0);
+    EXPECT_FALSE(device::FindSms(number, nullptr).has_value());
+    Result again = Run({"delete", id});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("no message " + id), std::string::npos);
+}
+
+TEST_F(DevicectlSms, BadInputIsRefusedClearly) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"compose", "bad \xff text"}, "", 2, "not valid UTF-8 (at byte 4)"},
+        {{"compose"}, "\xc0\x80", 2, "not valid UTF-8 (at byte 0)"},    // overlong
+        {{"compose"}, "\xed\xa0\x80", 2, "not valid UTF-8 (at byte 0)"}, // surrogate
+        {{"compose", "a", "b"}, "", 2, "one argument"},
+        {{"send", "text"}, "", 2, "at least one --to"},
+        {{"receive", "text"}, "", 2, "needs --from"},
+        {{"compose", "--cc", "+1", "x"}, "", 2, "unknown option --cc"},
+        {{"compose", "--to"}, "", 2, "--to needs a value"},
+        {{"list", "spam"}, "", 2, "unknown folder \"spam\""},
+        {{"move", "1"}, "", 2, "needs ID FOLDER"},
+        {{"read", "x1"}, "", 2, "no message number"},
+        {{"read", "42"}, "", 1, "no message 42"},
+        {{"fail-next", "-1"}, "", 2, "\"-1\" is no count"},
+        {{"fail-next", "many"}, "", 2, "is no count"},
+        {{"frobnicate"}, "", 2, "unknown command"},
+        {{}, "", 2, "no command"},
+    };
+    for (const auto& c : cases) {
+        Result result = Run(c.args, c.input);
+        std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(result.status, c.status) << shown << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << ": " << result.err;
+    }
+    EXPECT_TRUE(device::ListSms(std::nullopt, nullptr).empty());
+}
+
+TEST_F(DevicectlSms, HelpDescribesTheCommands) {
+    Result help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"compose", "send", "receive", "list", "read", "move", "delete",
+                             "fail-next", "--no-wait", "--json"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+}
+
+class DevicectlSmsText : public DevicectlSms, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        profile_ = GetParam();
+        DevicectlSms::SetUp();
+    }
+};
+
+TEST_P(DevicectlSmsText, TextLivesWhereTheProfileKeepsIt) {
+    Result composed = Run({"compose", "--to", "+1", "where am I"});
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    auto record = device::FindSms(Number(composed), nullptr);
+    bool inBody = std::string(GetParam()) == "smartphone3" || std::string(GetParam()) == "pocketpc4";
+    EXPECT_EQ(record->body, inBody ? u"where am I" : u"");
+    EXPECT_EQ(record->subject, inBody ? u"" : u"where am I");
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, DevicectlSmsText,
+                         ::testing::Values("smartphone3", "pocketpc4", "smartphone5", "pocketpc5"));
+
+}  // namespace
+}  // namespace cemapi_test
