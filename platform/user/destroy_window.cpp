@@ -54,9 +54,11 @@ void Unlink(Window& window) {
     for (auto& [handle, other] : state.windows) {
         if (other->owner == window.handle) other->owner = nullptr;
     }
-    state.posted.erase(std::remove_if(state.posted.begin(), state.posted.end(),
-                                      [&](const MSG& m) { return m.hwnd == window.handle; }),
-                       state.posted.end());
+    for (std::deque<MSG>* queue : {&state.posted, &state.input}) {
+        queue->erase(std::remove_if(queue->begin(), queue->end(),
+                                    [&](const MSG& m) { return m.hwnd == window.handle; }),
+                     queue->end());
+    }
     RemoveTimersOf(window.handle);
     --window.windowClass->windowCount;
 }

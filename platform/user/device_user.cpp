@@ -1,7 +1,9 @@
 // The window manager's device-side interface (device/user.h).
 #include "device/user.h"
 
+#include "message_queue.h"
 #include "remote_requests.h"
+#include "user_state.h"
 #include "window_registry.h"
 
 namespace device {
@@ -15,5 +17,16 @@ std::vector<TopLevelWindow> ListTopLevelWindows() {
 }
 
 bool PostQuitToProcess(DWORD pid, int exitCode) { return user::RequestQuit(pid, exitCode); }
+
+bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    user::EnsureStarted();
+    if (window == nullptr) window = user::State().focus;
+    if (window == nullptr) window = user::State().active;
+    if (user::FindLocal(window) == nullptr) return false;
+    user::QueueInput(window, message, wParam, lParam);
+    return true;
+}
+
+void SetPaintMessageSource(PaintMessageSource source) { user::PaintSource() = std::move(source); }
 
 }  // namespace device

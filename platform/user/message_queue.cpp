@@ -1,6 +1,6 @@
 // The message queue and loop: PostMessageW, PostQuitMessage, GetMessageW, PeekMessageW,
-// TranslateMessage, DispatchMessageW. Retrieval order: posted messages, then a pending quit,
-// then due timers. When nothing is queued the loop pumps the process channel (whose handlers
+// TranslateMessage, DispatchMessageW. Retrieval order: posted messages, a pending quit, input,
+// paint messages, and last due timers. When nothing is queued the loop pumps the process channel (whose handlers
 // may queue messages or run other components' work) and then waits on it until the next timer
 // is due. Nested loops share the one queue.
 #include "message_queue.h"
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "device/channel.h"
+#include "device/user.h"
 #include "errhandlingapi.h"
 #include "message_filter.h"
 #include "remote_requests.h"
@@ -32,14 +33,31 @@ bool CarriesPointer(UINT message) {
     }
 }
 
-void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG entry{};
     entry.hwnd = window;
     entry.message = message;
     entry.wParam = wParam;
     entry.lParam = lParam;
     entry.time = TickNow();
-    State().posted.push_back(entry);
+    return entry;
+}
+
+}  // namespace
+
+void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    State().posted.push_back(MakeMessage(window, message, wParam, lParam));
+}
+
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    State().input.push_back(MakeMessage(window, message, wParam, lParam));
+}
+
+device::PaintMessageSource& PaintSource() {
+    static device::PaintMessageSource* source = new device::PaintMessageSource;
+    return *source;
 }
 
 void QueueQuit(int exitCode) {
@@ -54,15 +72,22 @@ using namespace user;
 
 namespace {
 
-std::optional<MSG> TakePosted(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
-    std::deque<MSG>& posted = State().posted;
-    for (auto it = posted.begin(); it != posted.end(); ++it) {
+std::optional<MSG> TakeFrom(std::deque<MSG>& queue, HWND filter, UINT filterMin,
+                            UINT filterMax, bool remove) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!PassesFilter(*it, filter, filterMin, filterMax)) continue;
         MSG message = *it;
-        if (remove) posted.erase(it);
+        if (remove) queue.erase(it);
         return message;
     }
     return std::nullopt;
+}
+
+std::optional<MSG> TakePaint(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+    const device::PaintMessageSource& source = PaintSource();
+    MSG message{};
+    if (!source || !source(filter, filterMin, filterMax, remove, &message)) return std::nullopt;
+    return message;
 }
 
 std::optional<MSG> TakeQuit(bool remove) {
@@ -77,8 +102,11 @@ std::optional<MSG> TakeQuit(bool remove) {
 }
 
 std::optional<MSG> TakeNext(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
-    if (auto message = TakePosted(filter, filterMin, filterMax, remove)) return message;
+    UserState& state = State();
+    if (auto message = TakeFrom(state.posted, filter, filterMin, filterMax, remove)) return message;
     if (auto message = TakeQuit(remove)) return message;
+    if (auto message = TakeFrom(state.input, filter, filterMin, filterMax, remove)) return message;
+    if (auto message = TakePaint(filter, filterMin, filterMax, remove)) return message;
     return TakeDueTimer(filter, filterMin, filterMax, remove);
 }
 

@@ -32,6 +32,7 @@ struct UserState {
     HWND active = nullptr;
     HWND focus = nullptr;
     std::deque<MSG> posted;
+    std::deque<MSG> input;
     bool quitPending = false;
     int quitCode = 0;
     std::vector<Timer> timers;

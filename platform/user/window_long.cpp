@@ -5,6 +5,7 @@
 #include "errhandlingapi.h"
 #include "procedure_tokens.h"
 #include "user_state.h"
+#include "window_registry.h"
 #include "winerror.h"
 
 using namespace user;
@@ -71,6 +72,7 @@ LONG_PTR ReplaceLong(HWND handle, int index, LONG_PTR value) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
+    if (index == GWL_STYLE) PublishWindow(*window);  // the registry shows WS_VISIBLE
     SetLastError(ERROR_SUCCESS);
     return *previous;
 }

@@ -1,11 +1,13 @@
 // The window manager's device-side interface: the top-level windows of every process of the
-// device, and a quit request to a process. For the device's own tools, not the program.
+// device, a quit request to a process, and the entry points of input and painting into this
+// process's message queue. For the device's own components and tools, not the program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "windef.h"
+#include "winuser.h"
 
 namespace device {
 
@@ -23,5 +25,17 @@ std::vector<TopLevelWindow> ListTopLevelWindows();
 // Puts WM_QUIT with `exitCode` in a device process's queue. False if it is not a live device
 // process or the calling process is not attached.
 bool PostQuitToProcess(DWORD pid, int exitCode);
+
+// Queues an input message (keys, clicks) for a window of this process; a null window means
+// the window with the focus, else the active window. Input is retrieved after posted messages
+// and before painting and timers. False when there is no such window.
+bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The source of this process's paint messages, asked after posted and input messages and
+// before timers: it fills `message` with the next one passing the window and range filter (see
+// GetMessageW), taking it off when `remove` is set, and answers whether there was one.
+using PaintMessageSource = std::function<bool(HWND filter, UINT filterMin, UINT filterMax,
+                                              bool remove, MSG* message)>;
+void SetPaintMessageSource(PaintMessageSource source);
 
 }  // namespace device

@@ -3,6 +3,7 @@
 // process channel.
 #include <cstring>
 
+#include "device/user.h"
 #include "user_fixture.h"
 
 namespace {
@@ -115,6 +116,32 @@ TEST_F(MessageTest, TranslateTurnsPrintableKeysIntoCharacters) {
     }
     MSG up{window, WM_KEYUP, 'A', 0, 0, {}};
     EXPECT_FALSE(TranslateMessage(&up));
+}
+
+TEST_F(MessageTest, RetrievalOrderIsPostedQuitInputPaintTimers) {
+    HWND window = Create(u"w", WS_POPUP | WS_VISIBLE);
+    int paints = 1;
+    device::SetPaintMessageSource([&](HWND, UINT, UINT, bool remove, MSG* message) {
+        if (paints == 0) return false;
+        *message = MSG{window, WM_PAINT, 0, 0, 0, {}};
+        if (remove) --paints;
+        return true;
+    });
+    SetTimer(window, 1, 1, nullptr);
+    ASSERT_TRUE(device::QueueInputMessage(nullptr, WM_KEYDOWN, VK_TACTION, 0));  // to the focus
+    PostMessageW(window, WM_USER, 0, 0);
+    PostQuitMessage(0);
+    std::vector<UINT> order;
+    MSG message;
+    while (order.size() < 5) {
+        if (GetMessageW(&message, nullptr, 0, 0) == -1) break;
+        order.push_back(message.message);
+    }
+    device::SetPaintMessageSource(nullptr);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_QUIT, WM_KEYDOWN, WM_PAINT, WM_TIMER}));
+    DestroyWindow(window);
+    EXPECT_FALSE(device::QueueInputMessage(window, WM_KEYDOWN, 0, 0));
+    EXPECT_FALSE(device::QueueInputMessage(nullptr, WM_KEYDOWN, 0, 0));  // no focus, none active
 }
 
 int timerCalls = 0;
