@@ -1,6 +1,8 @@
 // Change notifications (in this process, in another process, under concurrent writers) and
 // the SMS transport.
+#include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +273,41 @@ TEST_F(Notifications, TwoWritersThousandMovesEachNoneLost) {
             ASSERT_EQ(events[i + 1], expected) << "move " << i << " of " << entry;
         }
     }
+}
+
+TEST_F(Notifications, WriterKilledMidRunLosesNothingCommittedAndCorruptsNothing) {
+    RecordingSink sink;
+    ULONG connection = Advise(sink);
+    pid_t mover = Spawn({"mover", "1000000"});
+    ASSERT_TRUE(PumpUntil([&] { return sink.seen.size() >= 200; }));
+    ASSERT_EQ(kill(mover, SIGKILL), 0);
+    EXPECT_EQ(Wait(mover), -1);
+    // Changes are delivered in commit order: once this one arrives, every change the mover
+    // committed has arrived before it.
+    Bytes marker = MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"marker");
+    ASSERT_TRUE(PumpUntil([&] { return !sink.seen.empty() && sink.seen.back().entry == marker; }));
+    ASSERT_GE(sink.seen.size(), 3u);
+    EXPECT_EQ(sink.seen.front().event, fnevObjectCreated);
+    Bytes moved = sink.seen.front().entry;
+    std::size_t moves = sink.seen.size() - 2;
+    for (std::size_t i = 1; i <= moves; ++i) {
+        ASSERT_EQ(sink.seen[i].event, fnevObjectMoved) << i;
+        ASSERT_EQ(sink.seen[i].entry, moved) << i;
+    }
+    // The message lies where its last committed move put it, and nowhere else.
+    ULONG lastFolder = moves % 2 == 1 ? PR_IPM_WASTEBASKET_ENTRYID : PR_CE_IPM_DRAFTS_ENTRYID;
+    ULONG otherFolder = moves % 2 == 1 ? PR_CE_IPM_DRAFTS_ENTRYID : PR_IPM_WASTEBASKET_ENTRYID;
+    EXPECT_EQ(EntriesOf(lastFolder), std::vector<Bytes>{moved});
+    EXPECT_TRUE(EntriesOf(otherFolder).empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ / "store.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    store_->Unadvise(connection);
 }
 
 using Transport = Notifications;
