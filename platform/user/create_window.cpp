@@ -7,6 +7,7 @@
 #include "errhandlingapi.h"
 #include "user_state.h"
 #include "window_class.h"
+#include "window_geometry.h"
 #include "window_handles.h"
 #include "window_registry.h"
 #include "winerror.h"
@@ -86,7 +87,8 @@ void SendInitialGeometry(HWND handle) {
     GetClientRect(handle, &client);
     SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     if (Window* window = FindLocal(handle)) {
-        SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(window->rect.left, window->rect.top));
+        POINT origin = ClientPosition(*window);
+        SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
     }
 }
 

@@ -68,7 +68,8 @@ BOOL ShowWindow(HWND handle, int command) {
         ActivateInsteadOf(handle);
     } else if (!show) {
         DropFocusWithin(handle);
-    } else if (what.activates && !isChild && FindLocal(handle) != nullptr) {
+    } else if (what.activates && !isChild && FindLocal(handle) != nullptr &&
+               !(FindLocal(handle)->exStyle & WS_EX_NOACTIVATE)) {
         ChangeActive(handle, WA_ACTIVE);
     }
     return wasVisible ? TRUE : FALSE;

@@ -1,6 +1,8 @@
 // Position and size: MoveWindow (WM_MOVE, WM_SIZE), GetClientRect, GetWindowRect. A window
 // with a plain border (WS_BORDER or WS_DLGFRAME alone) has a one-pixel frame; a caption is
 // drawn by the shell above the window, so it takes nothing from the client area.
+#include "window_geometry.h"
+
 #include "errhandlingapi.h"
 #include "user_state.h"
 #include "winerror.h"
@@ -44,6 +46,14 @@ Window* WindowOrError(HWND handle) {
 
 }  // namespace
 
+namespace user {
+
+POINT ClientPosition(const Window& window) {
+    return POINT{window.rect.left + FrameWidth(window), window.rect.top + FrameWidth(window)};
+}
+
+}  // namespace user
+
 BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
     Window* window = WindowOrError(handle);
     if (window == nullptr) return FALSE;
@@ -51,7 +61,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
     if (height < 0) height = 0;
     window->rect = RECT{x, y, x + width, y + height};
     RECT client = ClientRect(*window);
-    POINT origin{x + FrameWidth(*window), y + FrameWidth(*window)};
+    POINT origin = ClientPosition(*window);
     SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
     SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     return TRUE;
