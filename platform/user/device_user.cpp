@@ -1,6 +1,7 @@
 // The window manager's device-side interface (device/user.h).
 #include "device/user.h"
 
+#include "activation.h"
 #include "message_queue.h"
 #include "remote_requests.h"
 #include "user_state.h"
@@ -24,6 +25,14 @@ bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     if (window == nullptr) window = user::State().active;
     if (user::FindLocal(window) == nullptr) return false;
     user::QueueInput(window, message, wParam, lParam);
+    return true;
+}
+
+bool ClickActivate(HWND window) {
+    user::EnsureStarted();
+    HWND topLevel = user::TopLevelOf(window);
+    if (topLevel == nullptr) return false;
+    user::ChangeActive(topLevel, WA_CLICKACTIVE);
     return true;
 }
 

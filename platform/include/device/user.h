@@ -31,6 +31,10 @@ bool PostQuitToProcess(DWORD pid, int exitCode);
 // and before painting and timers. False when there is no such window.
 bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Activates the top-level window a click landed in, as a click does: WM_ACTIVATE carries
+// WA_CLICKACTIVE. False when the window is not one of this process's.
+bool ClickActivate(HWND window);
+
 // The source of this process's paint messages, asked after posted and input messages and
 // before timers: it fills `message` with the next one passing the window and range filter (see
 // GetMessageW), taking it off when `remove` is set, and answers whether there was one.

@@ -1,6 +1,7 @@
 // Focus and activation within one process: the order of WM_KILLFOCUS and WM_SETFOCUS, the
 // WM_ACTIVATE sequence whenever the active window changes, activation moving back to the
 // owner, and SetForegroundWindow with and without its owned pop-ups.
+#include "device/user.h"
 #include "user_fixture.h"
 
 namespace {
@@ -41,6 +42,20 @@ TEST_F(FocusTest, ChangingTheActiveWindowSendsWmActivateToBothThenMovesTheFocus)
                                      {a, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), L(b)},
                                      {b, WM_KILLFOCUS, W(a), 0},
                                      {a, WM_SETFOCUS, W(b), 0}}));
+}
+
+TEST_F(FocusTest, AClickActivatesWithWaClickActive) {
+    HWND a = Create(u"a", WS_POPUP | WS_VISIBLE);
+    HWND control = Create(u"c", WS_CHILD | WS_VISIBLE, a, 1);
+    HWND b = Create(u"b", WS_POPUP | WS_VISIBLE);
+    Log().clear();
+    ASSERT_TRUE(device::ClickActivate(control));
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(Only({WM_ACTIVATE}),
+              (std::vector<Received>{{b, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), L(a)},
+                                     {a, WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 0), L(b)}}));
+    DestroyWindow(b);
+    EXPECT_FALSE(device::ClickActivate(b));
 }
 
 TEST_F(FocusTest, FocusOnAControlOfAnInactiveWindowActivatesItFirst) {
