@@ -1,0 +1,249 @@
+// Message store figures: the per-row cost of a QueryRows(1) walk over a folder next to a plain
+// SQLite step loop over the same rows, the latency of a change made in another process until
+// this process's sink is told, and how many sends per second the transport completes.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cemapi.h"
+#include "device/channel.h"
+#include "device/message_store.h"
+#include "device/profile.h"
+#include "device/root.h"
+
+namespace {
+
+constexpr int kRows = 1000;
+constexpr const char* kWriterEnv = "QUORVEL_CEMAPI_BENCH_WRITER";
+
+// The writer process of the latency benchmark: moves message ARG between Inbox and Deleted
+// Items once for every byte read from standard input.
+int RunWriter(std::int64_t number) {
+    char byte = 0;
+    bool there = false;
+    while (::read(0, &byte, 1) == 1) {
+        there = !there;
+        if (!device::MoveSms(number, there ? device::SmsFolder::kDeletedItems
+                                           : device::SmsFolder::kInbox, nullptr)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Started again as the writer when the environment says so (before the benchmarks run).
+const bool kIsWriter = [] {
+    if (const char* number = std::getenv(kWriterEnv)) std::_Exit(RunWriter(std::atoll(number)));
+    return false;
+}();
+
+// A temporary device root, with the send delay set to 0 so the transport can be measured.
+class BenchDevice {
+public:
+    BenchDevice() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvel-cemapi-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        root_ = pattern;
+        std::string error;
+        device::CreateDevice(root_, "smartphone5", &error);
+        std::ofstream(root_ / "profile", std::ios::app) << "smsSendDelayMs=0\n";
+        ::setenv("DEVICE_ROOT", root_.c_str(), 1);
+        device::UseRoot(root_);
+        for (int i = 0; i < kRows; ++i) device::ReceiveSms(u"+4917012345", u"benchmark text", nullptr);
+        MAPIInitialize(nullptr);
+        MAPILogonEx(0, nullptr, nullptr, 0, &session_);
+        OpenStore();
+    }
+    ~BenchDevice() {
+        if (store_ != nullptr) store_->Release();
+        if (session_ != nullptr) {
+            session_->Logoff(0, 0, 0);
+            session_->Release();
+        }
+        MAPIUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    IMsgStore* store() const { return store_; }
+    const std::filesystem::path& root() const { return root_; }
+
+    IMAPIFolder* Folder(ULONG tag) {
+        SizedSPropTagArray(1, tags) = {1, {tag}};
+        ULONG count = 0;
+        LPSPropValue values = nullptr;
+        IMAPIFolder* folder = nullptr;
+        if (store_->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count,
+                             &values) == S_OK) {
+            ULONG type = 0;
+            store_->OpenEntry(values[0].Value.bin.cb,
+                              reinterpret_cast<LPENTRYID>(values[0].Value.bin.lpb), nullptr,
+                              MAPI_BEST_ACCESS, &type, reinterpret_cast<LPUNKNOWN*>(&folder));
+        }
+        MAPIFreeBuffer(values);
+        return folder;
+    }
+
+private:
+    void OpenStore() {
+        IMAPITable* table = nullptr;
+        if (session_ == nullptr || session_->GetMsgStoresTable(MAPI_UNICODE, &table) != S_OK) return;
+        for (;;) {
+            LPSRowSet rows = nullptr;
+            if (table->QueryRows(1, 0, &rows) != S_OK || rows->cRows != 1) {
+                FreeProws(rows);
+                break;
+            }
+            const SPropValue* props = rows->aRow[0].lpProps;
+            if (store_ == nullptr && std::u16string(props[1].Value.lpszW) == u"SMS") {
+                ULONG type = 0;
+                session_->OpenEntry(props[0].Value.bin.cb,
+                                    reinterpret_cast<LPENTRYID>(props[0].Value.bin.lpb), nullptr,
+                                    MAPI_BEST_ACCESS, &type, reinterpret_cast<LPUNKNOWN*>(&store_));
+            }
+            FreeProws(rows);
+        }
+        table->Release();
+    }
+
+    std::filesystem::path root_;
+    IMAPISession* session_ = nullptr;
+    IMsgStore* store_ = nullptr;
+};
+
+BenchDevice& Device() {
+    static BenchDevice device;
+    return device;
+}
+
+void QueryRowsWalk(benchmark::State& state) {
+    IMAPIFolder* inbox = Device().Folder(PR_CE_IPM_INBOX_ENTRYID);
+    SizedSPropTagArray(6, columns) = {6, {PR_ENTRYID, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME,
+                                          PR_MESSAGE_DELIVERY_TIME, PR_SENDER_EMAIL_ADDRESS_W,
+                                          PR_MESSAGE_FLAGS}};
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        IMAPITable* table = nullptr;
+        inbox->GetContentsTable(0, &table);
+        table->SetColumns(reinterpret_cast<LPSPropTagArray>(&columns), 0);
+        for (;;) {
+            LPSRowSet set = nullptr;
+            if (table->QueryRows(1, 0, &set) != S_OK || set->cRows != 1) {
+                FreeProws(set);
+                break;
+            }
+            benchmark::DoNotOptimize(set->aRow[0].lpProps[5].Value.ul);
+            FreeProws(set);
+            ++rows;
+        }
+        table->Release();
+    }
+    inbox->Release();
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(QueryRowsWalk)->Unit(benchmark::kMillisecond);
+
+// The same rows and properties read with one prepared statement and a step loop.
+void PlainSqliteWalk(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open((Device().root() / "store.db").c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT m.id, p.tag, p.ival, p.bval FROM messages m"
+                       " JOIN folders f ON f.id = m.folder_id"
+                       " LEFT JOIN props p ON p.message_id = m.id"
+                       " WHERE f.role = 2 AND f.store_id = (SELECT id FROM stores WHERE position = 1)"
+                       " ORDER BY m.id",
+                       -1, &stmt, nullptr);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        std::int64_t last = -1;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::int64_t id = sqlite3_column_int64(stmt, 0);
+            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 2));
+            benchmark::DoNotOptimize(sqlite3_column_blob(stmt, 3));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, 3));
+            if (id != last) ++rows;
+            last = id;
+        }
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(PlainSqliteWalk)->Unit(benchmark::kMillisecond);
+
+class CountingSink final : public IMAPIAdviseSink {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    ULONG OnNotify(ULONG count, LPNOTIFICATION) override {
+        seen += count;
+        return 0;
+    }
+    long seen = 0;
+};
+
+// From the byte that tells the writer process to move a message to this process's OnNotify.
+void CrossProcessNotification(benchmark::State& state) {
+    auto number = device::ReceiveSms(u"+1", u"latency", nullptr);
+    CountingSink sink;
+    ULONG connection = 0;
+    Device().store()->Advise(0, nullptr, fnevObjectMoved, &sink, &connection);
+    int pipeFds[2];
+    if (!number || ::pipe(pipeFds) != 0) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        ::dup2(pipeFds[0], 0);
+        ::close(pipeFds[1]);
+        std::string value = std::to_string(*number);
+        ::setenv(kWriterEnv, value.c_str(), 1);
+        ::execl("/proc/self/exe", "cemapi_bench", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[0]);
+    for (auto _ : state) {
+        long before = sink.seen;
+        char byte = 'm';
+        if (::write(pipeFds[1], &byte, 1) != 1) break;
+        while (sink.seen == before) {
+            device::WaitForChannel(1000);
+            device::DispatchPendingDatagrams();
+        }
+    }
+    ::close(pipeFds[1]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    Device().store()->Unadvise(connection);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CrossProcessNotification)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Compose in Drafts, move to the Outbox and let the transport finish it, with no send delay.
+void Sends(benchmark::State& state) {
+    std::int64_t sent = 0;
+    for (auto _ : state) {
+        auto number = device::ComposeSms(u"bench", {u"+1"}, nullptr);
+        if (!number || !device::MoveSms(*number, device::SmsFolder::kOutbox, nullptr)) break;
+        sent += device::CompleteDueSms();
+    }
+    state.SetItemsProcessed(sent);
+}
+BENCHMARK(Sends)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
