@@ -224,4 +224,42 @@ TEST_F(MessageTest, NestedLoopGetsPostedMessagesAndChannelDatagrams) {
     device::SetDatagramHandler(20, nullptr);
 }
 
+TEST_F(MessageTest, LoopInsideADatagramHandlerStillGetsMessagesAndDatagrams) {
+    // As a store notification that opens a modal dialog: the dialog's loop runs inside the
+    // handler, itself inside the outer loop's pump of the channel.
+    HWND window = Create(u"w");
+    const DWORD self = device::CurrentProcess().pid;
+    std::vector<std::string> events;
+    device::SetDatagramHandler(21, [&](DWORD, std::span<const std::byte>) {
+        events.push_back("second datagram");
+        PostMessageW(window, WM_USER + 9, 0, 0);
+    });
+    device::SetDatagramHandler(20, [&](DWORD, std::span<const std::byte>) {
+        events.push_back("modal loop starts");
+        std::byte nothing{};
+        device::SendDatagram(self, 21, std::span(&nothing, 1));
+        PostMessageW(window, WM_USER + 1, 0, 0);
+        MSG inner;
+        while (GetMessageW(&inner, nullptr, 0, 0) == TRUE) {
+            events.push_back("inner " + std::to_string(inner.message - WM_USER));
+            if (inner.message == WM_USER + 9) break;
+        }
+        events.push_back("modal loop ends");
+    });
+    std::byte nothing{};
+    ASSERT_TRUE(device::SendDatagram(self, 20, std::span(&nothing, 1)));
+    PostMessageW(window, WM_USER + 2, 0, 0);
+    MSG outer;
+    ASSERT_EQ(GetMessageW(&outer, nullptr, 0, 0), TRUE);  // the queue first
+    events.push_back("outer " + std::to_string(outer.message - WM_USER));
+    ASSERT_TRUE(SetTimer(window, 1, 1, nullptr));  // something for the outer loop to return
+    ASSERT_EQ(GetMessageW(&outer, nullptr, 0, 0), TRUE);
+    events.push_back(outer.message == WM_TIMER ? "outer timer" : "outer other");
+    EXPECT_EQ(events, (std::vector<std::string>{"outer 2", "modal loop starts", "inner 1",
+                                                "second datagram", "inner 9", "modal loop ends",
+                                                "outer timer"}));
+    device::SetDatagramHandler(20, nullptr);
+    device::SetDatagramHandler(21, nullptr);
+}
+
 }  // namespace
