@@ -44,7 +44,8 @@ void RecordLastActivePopup(HWND active) {
     }
 }
 
-// The most recently active pop-up owned by `topLevel`, if it can still be brought forward.
+}  // namespace
+
 HWND LastActivePopup(HWND topLevel) {
     Window* window = FindLocal(topLevel);
     if (window == nullptr) return topLevel;
@@ -55,8 +56,6 @@ HWND LastActivePopup(HWND topLevel) {
     }
     return popup->handle;
 }
-
-}  // namespace
 
 void BringToFront(HWND topLevel) {
     std::vector<HWND>& order = State().topLevels;

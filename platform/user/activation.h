@@ -17,6 +17,10 @@ void ActivateInsteadOf(HWND leaving);
 // Takes the focus away (WM_KILLFOCUS) when it lies on `window` or below it.
 void DropFocusWithin(HWND window);
 
+// The pop-up owned by `topLevel` that was active last, if it can still be brought forward;
+// otherwise `topLevel` itself.
+HWND LastActivePopup(HWND topLevel);
+
 // Moves a top-level window, with the windows it owns above it, to the front.
 void BringToFront(HWND topLevel);
 

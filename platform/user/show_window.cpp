@@ -50,6 +50,20 @@ BOOL ShowForeign(HWND handle, int command) {
     return entry->visible ? TRUE : FALSE;
 }
 
+// A disabled window, the owner of an open modal dialog, cannot be activated: its last active
+// pop-up is activated in its place.
+void ActivateShown(HWND handle) {
+    Window* window = FindLocal(handle);
+    if (window == nullptr || (window->exStyle & WS_EX_NOACTIVATE)) return;
+    HWND target = handle;
+    if (window->style & WS_DISABLED) {
+        target = LastActivePopup(handle);
+        Window* popup = FindLocal(target);
+        if (target == handle || popup == nullptr || (popup->style & WS_DISABLED)) return;
+    }
+    ChangeActive(target, WA_ACTIVE);
+}
+
 }  // namespace
 
 BOOL ShowWindow(HWND handle, int command) {
@@ -68,9 +82,8 @@ BOOL ShowWindow(HWND handle, int command) {
         ActivateInsteadOf(handle);
     } else if (!show) {
         DropFocusWithin(handle);
-    } else if (what.activates && !isChild && FindLocal(handle) != nullptr &&
-               !(FindLocal(handle)->exStyle & WS_EX_NOACTIVATE)) {
-        ChangeActive(handle, WA_ACTIVE);
+    } else if (what.activates && !isChild) {
+        ActivateShown(handle);
     }
     return wasVisible ? TRUE : FALSE;
 }

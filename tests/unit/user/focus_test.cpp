@@ -153,6 +153,23 @@ TEST_F(FocusTest, ForegroundWithBitZeroActivatesTheLastActiveOwnedPopup) {
     EXPECT_EQ(GetWindow(dialog, GW_HWNDNEXT), main);
 }
 
+TEST_F(FocusTest, ShowingADisabledOwnerKeepsItsModalPopupActive) {
+    // A second launch shows the main window and raises it while a message box it owns is
+    // open: the owner is disabled, so the message box stays (or becomes) the active window.
+    HWND main = Create(u"Quorvel", WS_POPUP | WS_VISIBLE);
+    HWND box = Create(u"box", WS_POPUP | WS_VISIBLE, main);
+    EnableWindow(main, FALSE);
+    HWND other = Create(u"other", WS_POPUP | WS_VISIBLE);
+    ShowWindow(main, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), box);
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(main) | 1u));
+    EXPECT_EQ(GetActiveWindow(), box);
+    DestroyWindow(other);
+    EnableWindow(main, TRUE);
+    DestroyWindow(box);
+    EXPECT_EQ(GetActiveWindow(), main);
+}
+
 TEST_F(FocusTest, ForegroundFailsForUnknownWindows) {
     HWND window = Create(u"w");
     DestroyWindow(window);
