@@ -16,6 +16,8 @@
 // its own send runs the same loop until the message has left the Outbox.
 #include "sms_transport.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -45,11 +47,29 @@ struct Worker {
     int users = 0;
     bool stop = false;
     bool woken = false;
+    Worker* inherited = nullptr;  // the parent's worker in a forked child, kept as it was
 };
 
+Worker*& WorkerSlot() {
+    static Worker* worker = nullptr;
+    return worker;
+}
+
+// A forked child has none of its parent's threads: it starts with a worker of its own.
+void ForgetWorkerInChild() {
+    auto* fresh = new Worker;
+    fresh->inherited = WorkerSlot();
+    WorkerSlot() = fresh;
+}
+
 Worker& TheWorker() {
-    static Worker* worker = new Worker;  // lives to the end of the process
-    return *worker;
+    static bool ready = [] {
+        WorkerSlot() = new Worker;  // lives to the end of the process
+        pthread_atfork(nullptr, nullptr, ForgetWorkerInChild);
+        return true;
+    }();
+    static_cast<void>(ready);
+    return *WorkerSlot();
 }
 
 std::optional<std::int64_t> NextDue(Database& db, std::int64_t now) {

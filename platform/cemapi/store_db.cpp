@@ -2,6 +2,8 @@
 // stores and folders of a device, the statement cache and write transactions with retries.
 #include "store_db.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -78,6 +80,7 @@ bool CreateStores(Database& db) {
 
 struct ThreadConnection {
     std::unique_ptr<Database> db;
+    pid_t owner = 0;  // the process that opened it; a forked child must not use it
 };
 thread_local ThreadConnection connection;
 
@@ -225,7 +228,14 @@ bool Database::Write(const std::function<bool(Database&)>& body) {
 
 Database* Db() {
     std::filesystem::path file = device::StoreDatabasePath();
+    if (connection.db && connection.owner != ::getpid()) {
+        // Inherited through fork: SQLite connections must not cross into a child, not even to
+        // be closed, so it is left alone and a new one is opened.
+        static auto* inherited = new std::vector<Database*>;  // kept, never closed
+        inherited->push_back(connection.db.release());
+    }
     if (connection.db && connection.db->File() == file) return connection.db.get();
+    connection.owner = ::getpid();
     connection.db = std::make_unique<Database>(file);
     if (!connection.db->Ok()) {
         connection.db.reset();
