@@ -1,6 +1,6 @@
 // Test fixture for the message store: a fresh device root per case, a logged-on session and
-// the SMS store, small helpers to make and read messages, and a check at the end that no store
-// object or buffer is left alive.
+// the SMS store, small functions that make and read messages, and a check at the end that no
+// store object or buffer is left alive.
 #pragma once
 
 #include <gtest/gtest.h>
