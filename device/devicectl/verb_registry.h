@@ -43,4 +43,7 @@ void PrintVerbHelp(const char* usage, const char* details);
 int Fail(const char* verb, const std::string& message);
 int UsageError(const char* verb, const std::string& message);
 
+// A whole decimal number that fits in 32 bits without sign.
+bool ParseUnsigned(const std::string& text, unsigned* value);
+
 }  // namespace devicectl
