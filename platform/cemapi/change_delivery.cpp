@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@ struct Registry {
     std::vector<std::shared_ptr<Advise>> advises;
     ULONG nextConnection = 1;
     bool handlerInstalled = false;
+    std::int64_t behindAt = -1;  // the oldest unread change at the last NudgeIfBehind
 };
 
 Registry& State() {
@@ -212,6 +214,22 @@ bool RemoveAdvise(ULONG connection) {
         if (Database* db = Db()) Unsubscribe(*db);
     }
     return true;
+}
+
+void NudgeIfBehind(Database& db) {
+    std::optional<std::int64_t> oldest = OldestUnseen();
+    if (!oldest || !device::IsAttached()) return;
+    bool behind = LatestChangeSeq(db) > *oldest;
+    Registry& registry = State();
+    bool stuck = false;
+    {
+        std::lock_guard guard(registry.lock);
+        stuck = behind && registry.behindAt == *oldest;
+        registry.behindAt = behind ? *oldest : -1;
+    }
+    if (!stuck) return;
+    std::array<std::byte, 1> payload{};
+    device::SendDatagram(device::CurrentProcess().pid, device::datagram::kStoreChanged, payload);
 }
 
 void DeliverPendingChanges() {

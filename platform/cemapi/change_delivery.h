@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mapidefs.h"
+#include "store_db.h"
 
 namespace cemapi {
 
@@ -22,6 +23,11 @@ bool RemoveAdvise(ULONG connection);
 // Reads the changes this process has not seen and delivers them (the change signal's handler;
 // also safe to call from a nested message loop inside OnNotify).
 void DeliverPendingChanges();
+
+// Called now and then from a thread of this process that has its own connection: when changes
+// have waited unread since the previous call (their signal was lost, e.g. dropped because its
+// writer was ending just then), sends this process the change signal itself.
+void NudgeIfBehind(Database& db);
 
 // Makes sure this host process is a device process (it needs a socket to be told of changes).
 bool EnsureDeviceProcess();

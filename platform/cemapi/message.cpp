@@ -61,6 +61,10 @@ Message* Message::CreateNew(IMAPISession* session, std::int64_t storeId, std::in
     Put(message->props_, Prop::Number(PR_OBJECT_TYPE, MAPI_MESSAGE));
     Put(message->props_, Prop::Number(PR_MESSAGE_FLAGS, MSGFLAG_READ | MSGFLAG_UNSENT));
     Put(message->props_, Prop::Text(PR_MESSAGE_CLASS_W, kSmsClass));
+    // A new SMS is one of our own: no sender, delivered (written) now, until the writer says
+    // otherwise.
+    Put(message->props_, Prop::Text(PR_SENDER_EMAIL_ADDRESS_W, u""));
+    Put(message->props_, Prop::Number(PR_MESSAGE_DELIVERY_TIME, DeviceNowFileTime()));
     message->changed_ = message->props_;
     return message;
 }

@@ -58,13 +58,14 @@ PropMap SmsProps(std::u16string_view text, std::u16string_view sender, ULONG fla
     if (inBody) Put(props, Prop::Text(PR_BODY_W, text));
     Put(props, Prop::Text(PR_MESSAGE_CLASS_W, u"IPM.SMStext"));
     Put(props, Prop::Number(PR_MESSAGE_FLAGS, static_cast<LONG>(flags)));
+    // Every SMS carries all of the usual message columns, as on the phone: a message of our
+    // own has an empty sender and the time it was written as its delivery time (the transport
+    // sets the time it was sent).
     std::int64_t now = cemapi::DeviceNowFileTime();
     Put(props, Prop::Number(PR_LAST_MODIFICATION_TIME, now));
-    if (!sender.empty()) {
-        Put(props, Prop::Text(PR_SENDER_EMAIL_ADDRESS_W, sender));
-        Put(props, Prop::Text(PR_SENDER_NAME_W, sender));
-        Put(props, Prop::Number(PR_MESSAGE_DELIVERY_TIME, now));
-    }
+    Put(props, Prop::Number(PR_MESSAGE_DELIVERY_TIME, now));
+    Put(props, Prop::Text(PR_SENDER_EMAIL_ADDRESS_W, sender));
+    if (!sender.empty()) Put(props, Prop::Text(PR_SENDER_NAME_W, sender));
     return props;
 }
 

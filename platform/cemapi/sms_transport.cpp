@@ -13,7 +13,9 @@
 // that completes due sends and then sleeps until the next is due, looking at the queue at
 // least every kPollMs so that it also takes over sends queued by processes that have exited
 // (devicectl sms send --no-wait, or a program that quit at once). A devicectl that waits for
-// its own send runs the same loop until the message has left the Outbox.
+// its own send runs the same loop until the message has left the Outbox. The same worker also
+// re-sends its process the change signal when changes have waited unread for a whole round
+// (see NudgeIfBehind), so a lost signal delays a notification but never loses it.
 #include "sms_transport.h"
 
 #include <pthread.h>
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#include "change_delivery.h"
 #include "device/profile.h"
 #include "folder_roles.h"
 #include "message_records.h"
@@ -120,6 +123,7 @@ void WorkerLoop() {
     while (!worker.stop) {
         guard.unlock();
         RunDueSends();
+        if (Database* db = Db()) NudgeIfBehind(*db);
         std::int64_t wait = MillisecondsToNextSend();
         if (wait < 0 || wait > kPollMs) wait = kPollMs;
         guard.lock();

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "change_delivery.h"
+#include "device/channel.h"
 #include "device/message_store.h"
 #include "store_fixture.h"
 
@@ -201,6 +203,23 @@ TEST_F(Notifications, NestedLoopsDeliverEachChangeOnceInOrder) {
     ASSERT_TRUE(PumpUntil([&] { return sink.order.size() >= 3; }));
     PumpPending();
     EXPECT_EQ(sink.order, made);
+    store_->Unadvise(connection);
+}
+
+TEST_F(Notifications, ALostSignalOnlyDelaysTheNotification) {
+    RecordingSink sink;
+    ULONG connection = Advise(sink);
+    // Swallow the next change signal, as the channel does when the writer is just ending.
+    device::SetDatagramHandler(device::datagram::kStoreChanged, [](DWORD, auto) {});
+    Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"m");
+    PumpPending();
+    EXPECT_TRUE(sink.seen.empty());
+    device::SetDatagramHandler(device::datagram::kStoreChanged,
+                               [](DWORD, auto) { cemapi::DeliverPendingChanges(); });
+    ASSERT_TRUE(PumpUntil([&] { return !sink.seen.empty(); }));
+    PumpPending();
+    ASSERT_EQ(sink.seen.size(), 1u);
+    EXPECT_EQ(sink.seen[0].entry, id);
     store_->Unadvise(connection);
 }
 

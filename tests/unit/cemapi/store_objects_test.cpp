@@ -112,6 +112,11 @@ TEST_F(StoreObjects, GetPropsAnswersInOrderAndWarnsOfMissingOnes) {
                                           PR_MESSAGE_FLAGS}};
     ULONG count = 0;
     LPSPropValue values = nullptr;
+    // A new message carries all six.
+    ASSERT_EQ(message->GetProps(Tags(&columns), MAPI_UNICODE, &count, &values), S_OK);
+    MAPIFreeBuffer(values);
+    SizedSPropTagArray(2, dropped) = {2, {PR_MESSAGE_DELIVERY_TIME, PR_SENDER_EMAIL_ADDRESS_W}};
+    ASSERT_EQ(message->DeleteProps(Tags(&dropped), nullptr), S_OK);
     ASSERT_EQ(message->GetProps(Tags(&columns), MAPI_UNICODE, &count, &values),
               MAPI_W_ERRORS_RETURNED);
     ASSERT_EQ(count, 6u);
