@@ -109,8 +109,10 @@ HRESULT FakeFolder::CopyMessages(LPENTRYLIST, LPCIID, LPVOID, ULONG_PTR, LPMAPIP
 HRESULT FakeFolder::DeleteMessages(LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress,
                                    ULONG flags) {
     std::string ids;
-    for (ULONG i = 0; messages != nullptr && i < messages->cValues; ++i)
-        ids += (i > 0 ? "," : "") + FormatId(messages->lpbin[i].cb, messages->lpbin[i].lpb);
+    for (ULONG i = 0; messages != nullptr && i < messages->cValues; ++i) {
+        if (i > 0) ids += ",";
+        ids += FormatId(messages->lpbin[i].cb, messages->lpbin[i].lpb);
+    }
     if (HRESULT result =
             Enter("DeleteMessages " + ids + " " + Hex(static_cast<ULONG>(uiParam)) + " " +
                   (progress == nullptr ? "null" : "progress") + " " + Hex(flags)))
