@@ -1,5 +1,5 @@
-// The headless store host: device root, counter file, messaging start and stop, channel pump
-// and devicectl runs.
+// The headless store host: device root, counter file, messaging start and stop, the message
+// loop, devicectl runs, and messages made and moved through the messaging interfaces.
 #include "store_host.h"
 
 #include <spawn.h>
@@ -14,7 +14,6 @@
 #include "accounting/counter_file.h"
 #include "accounting/counter_record.h"
 #include "accounting/screen_hooks.h"
-#include "device/channel.h"
 #include "device/mapi_buffers.h"
 #include "device/message_store.h"
 #include "device/root.h"
@@ -23,6 +22,7 @@
 #include "store/folder_table.h"
 #include "store/start_messaging.h"
 #include "store/store_session.h"
+#include "windows.h"
 
 extern char** environ;
 
@@ -32,9 +32,37 @@ namespace {
 
 constexpr auto kSettleLimit = std::chrono::seconds(20);
 
-void PumpOnce() {
-    device::WaitForChannel(20);
-    device::DispatchPendingDatagrams();
+// The message loop of the host: GetMessageW runs the process channel, so the store's change
+// signals reach the sink from inside it, as in the program. A timer ends it once `loopDone`
+// holds or the time limit has passed.
+std::function<bool()> loopDone;
+std::chrono::steady_clock::time_point loopDeadline;
+bool loopSettled = false;
+
+void CALLBACK CheckLoop(HWND, UINT, UINT_PTR, DWORD) {
+    if (loopDone()) {
+        loopSettled = true;
+        PostQuitMessage(0);
+    } else if (std::chrono::steady_clock::now() > loopDeadline) {
+        PostQuitMessage(0);
+    }
+}
+
+bool RunMessageLoopUntil(const std::function<bool()>& done) {
+    if (done()) return true;
+    loopDone = done;
+    loopDeadline = std::chrono::steady_clock::now() + kSettleLimit;
+    loopSettled = false;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, CheckLoop);
+    if (timer == 0) return false;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    KillTimer(nullptr, timer);
+    loopDone = nullptr;
+    return loopSettled;
 }
 
 }  // namespace
@@ -75,12 +103,7 @@ void StoreHostTest::TearDown() {
 }
 
 bool StoreHostTest::PumpUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        PumpOnce();
-    }
-    return true;
+    return RunMessageLoopUntil(done);
 }
 
 int StoreHostTest::RunDevicectl(const std::vector<std::string>& words,

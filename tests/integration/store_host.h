@@ -1,6 +1,6 @@
 // A headless host for the program's message store access on the real device store: a fresh
 // device root per case, the counter file beside where the executable would be, StartMessaging,
-// the process channel pumped the way the message loop would, and devicectl run beside it.
+// a GetMessageW loop run while waiting, and devicectl run beside it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@ class StoreHostTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Runs devicectl on this device with the given words, pumping the channel while it runs
-    // and afterwards until `settled` holds (or about twenty seconds pass). The exit status.
+    // Runs devicectl on this device with the given words, running the message loop while it
+    // runs and afterwards until `settled` holds (or about twenty seconds pass). The exit status.
     int RunDevicectl(
         const std::vector<std::string>& words,
         const std::function<bool()>& settled = [] { return true; });
-    // Pumps the channel until `done` holds, or about twenty seconds pass.
+    // Runs the message loop until `done` holds, or about twenty seconds pass.
     bool PumpUntil(const std::function<bool()>& done);
 
     // A saved message in Drafts that carries all six message columns, made through the
