@@ -11,12 +11,10 @@ constexpr ULONG kFolderEntryIdTags[kFolderCount] = {
     PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID, PR_CE_IPM_INBOX_ENTRYID,
     PR_IPM_WASTEBASKET_ENTRYID, PR_IPM_SENTMAIL_ENTRYID};
 
-// Copies a binary folder identifier into the row; false (row untouched) when it is no binary
-// value or does not fit.
+// Copies the folder identifier into the row; false (row untouched) when there is none to hold.
 bool CopyFolderEntry(ULONG count, const SPropValue* values, FolderEntry* entry) {
-    if (count < 1 || values == nullptr || PROP_TYPE(values[0].ulPropTag) != PT_BINARY) return false;
+    if (count < 1 || values == nullptr || !IsHoldableEntryId(values[0])) return false;
     const SBinary& id = values[0].Value.bin;
-    if (id.cb > kEntryIdCapacity || (id.cb > 0 && id.lpb == nullptr)) return false;
     std::memset(entry->entryId, 0, sizeof entry->entryId);
     if (id.cb > 0) std::memcpy(entry->entryId, id.lpb, id.cb);
     entry->entryIdLength = id.cb;
@@ -26,6 +24,12 @@ bool CopyFolderEntry(ULONG count, const SPropValue* values, FolderEntry* entry) 
 }
 
 }  // namespace
+
+bool IsHoldableEntryId(const SPropValue& value) {
+    if (PROP_TYPE(value.ulPropTag) != PT_BINARY) return false;
+    const SBinary& id = value.Value.bin;
+    return id.cb <= kEntryIdCapacity && (id.cb == 0 || id.lpb != nullptr);
+}
 
 ULONG FolderEntryIdTag(FolderSlot slot) {
     return kFolderEntryIdTags[slot];

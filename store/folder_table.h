@@ -24,6 +24,10 @@ struct FolderTable {
 
 extern FolderTable folderTable;
 
+// True when the property value is a binary entry identifier that a FolderEntry or a
+// MovedMessage can hold: at most kEntryIdCapacity bytes.
+bool IsHoldableEntryId(const SPropValue& value);
+
 // The store property that holds the entry identifier of the slot's folder.
 ULONG FolderEntryIdTag(FolderSlot slot);
 

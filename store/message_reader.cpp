@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "accounting/message_length.h"
 #include "app/platform_id.h"
@@ -36,9 +37,7 @@ void ReplaceEntryId(IMessage* message, ULONG* entryIdLength, BYTE* entryId) {
     ULONG count = 0;
     LPSPropValue values = nullptr;
     HRESULT result = message->GetProps(&tags, MAPI_UNICODE, &count, &values);
-    if (result == S_OK && count >= 1 && values != nullptr &&
-        PROP_TYPE(values[0].ulPropTag) == PT_BINARY && values[0].Value.bin.cb <= kEntryIdCapacity &&
-        (values[0].Value.bin.cb == 0 || values[0].Value.bin.lpb != nullptr)) {
+    if (result == S_OK && count >= 1 && values != nullptr && IsHoldableEntryId(values[0])) {
         const SBinary& id = values[0].Value.bin;
         std::memset(entryId, 0, kEntryIdCapacity);
         if (id.cb > 0) std::memcpy(entryId, id.lpb, id.cb);
