@@ -39,6 +39,47 @@ void Renumber(std::vector<PropMap>& recipients) {
     }
 }
 
+void AddRecipients(std::vector<PropMap>& recipients, std::vector<PropMap> added) {
+    for (auto& recipient : added) {
+        recipient.erase(PROP_ID(PR_ROWID));
+        recipients.push_back(std::move(recipient));
+    }
+}
+
+// The row each of `given` names by its PR_ROWID; empty if one names no row.
+std::optional<std::vector<std::size_t>> RowsNamed(const std::vector<PropMap>& recipients,
+                                                  const std::vector<PropMap>& given) {
+    std::vector<std::size_t> rows;
+    for (const auto& recipient : given) {
+        auto row = RowIdOf(recipient);
+        if (!row || *row < 0 || static_cast<std::size_t>(*row) >= recipients.size()) {
+            return std::nullopt;
+        }
+        rows.push_back(static_cast<std::size_t>(*row));
+    }
+    return rows;
+}
+
+HRESULT ReplaceRecipientRows(std::vector<PropMap>& recipients, const std::vector<PropMap>& given) {
+    auto rows = RowsNamed(recipients, given);
+    if (!rows) return MAPI_E_NOT_FOUND;
+    for (std::size_t i = 0; i < given.size(); ++i) recipients[(*rows)[i]] = given[i];
+    return S_OK;
+}
+
+HRESULT RemoveRecipientRows(std::vector<PropMap>& recipients, const std::vector<PropMap>& given) {
+    auto rows = RowsNamed(recipients, given);
+    if (!rows) return MAPI_E_NOT_FOUND;
+    std::vector<bool> drop(recipients.size(), false);
+    for (std::size_t row : *rows) drop[row] = true;
+    std::vector<PropMap> kept;
+    for (std::size_t i = 0; i < recipients.size(); ++i) {
+        if (!drop[i]) kept.push_back(std::move(recipients[i]));
+    }
+    recipients = std::move(kept);
+    return S_OK;
+}
+
 }  // namespace
 
 Message::Message(IMAPISession* session, std::int64_t storeId, std::int64_t folderId)
@@ -158,34 +199,19 @@ HRESULT Message::ModifyRecipients(ULONG flags, LPADRLIST list) {
     std::vector<PropMap> given;
     for (ULONG i = 0; i < list->cEntries; ++i) given.push_back(RecipientFrom(list->aEntries[i]));
     std::lock_guard guard(lock_);
+    HRESULT hr = S_OK;
     if (flags == 0) {
         recipients_ = std::move(given);
     } else if ((flags & MODRECIP_ADD) != 0) {
-        for (auto& recipient : given) {
-            recipient.erase(PROP_ID(PR_ROWID));
-            recipients_.push_back(std::move(recipient));
-        }
-    } else if ((flags & (MODRECIP_MODIFY | MODRECIP_REMOVE)) != 0) {
-        for (auto& recipient : given) {
-            auto row = RowIdOf(recipient);
-            if (!row || *row < 0 || static_cast<std::size_t>(*row) >= recipients_.size()) {
-                return MAPI_E_NOT_FOUND;
-            }
-        }
-        if ((flags & MODRECIP_MODIFY) != 0) {
-            for (auto& recipient : given) recipients_[static_cast<std::size_t>(*RowIdOf(recipient))] = recipient;
-        } else {
-            std::vector<bool> drop(recipients_.size(), false);
-            for (auto& recipient : given) drop[static_cast<std::size_t>(*RowIdOf(recipient))] = true;
-            std::vector<PropMap> kept;
-            for (std::size_t i = 0; i < recipients_.size(); ++i) {
-                if (!drop[i]) kept.push_back(std::move(recipients_[i]));
-            }
-            recipients_ = std::move(kept);
-        }
+        AddRecipients(recipients_, std::move(given));
+    } else if ((flags & MODRECIP_MODIFY) != 0) {
+        hr = ReplaceRecipientRows(recipients_, given);
+    } else if ((flags & MODRECIP_REMOVE) != 0) {
+        hr = RemoveRecipientRows(recipients_, given);
     } else {
-        return MAPI_E_UNKNOWN_FLAGS;
+        hr = MAPI_E_UNKNOWN_FLAGS;
     }
+    if (hr != S_OK) return hr;
     Renumber(recipients_);
     recipientsChanged_ = true;
     return S_OK;

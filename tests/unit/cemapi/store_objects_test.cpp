@@ -235,12 +235,29 @@ TEST_F(StoreObjects, RecipientTableHasOneRowPerRecipient) {
     rowId.Value.l = 1;
     ADRLIST list{1, {ADRENTRY{0, 1, &rowId}}};
     ASSERT_EQ(message->ModifyRecipients(MODRECIP_REMOVE, &list), S_OK);
+    rowId.Value.l = 7;  // no such row
+    EXPECT_EQ(message->ModifyRecipients(MODRECIP_REMOVE, &list), MAPI_E_NOT_FOUND);
+    // Change the first (row 0) and add one at the end.
+    std::u16string changed = u"+999";
+    std::u16string added = u"+444";
+    SPropValue modify[2] = {};
+    modify[0].ulPropTag = PR_ROWID;
+    modify[0].Value.l = 0;
+    modify[1].ulPropTag = PR_EMAIL_ADDRESS_W;
+    modify[1].Value.lpszW = changed.data();
+    ADRLIST modifyList{1, {ADRENTRY{0, 2, modify}}};
+    ASSERT_EQ(message->ModifyRecipients(MODRECIP_MODIFY, &modifyList), S_OK);
+    SPropValue add{};
+    add.ulPropTag = PR_EMAIL_ADDRESS_W;
+    add.Value.lpszW = added.data();
+    ADRLIST addList{1, {ADRENTRY{0, 1, &add}}};
+    ASSERT_EQ(message->ModifyRecipients(MODRECIP_ADD, &addList), S_OK);
     ASSERT_EQ(message->SaveChanges(0), S_OK);
     message->Release();
     auto record = device::FindSms(device::ListSms(device::SmsFolder::kDrafts, nullptr)[0].number,
                                   nullptr);
     ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(record->recipients, (std::vector<std::u16string>{u"+111", u"+333"}));
+    EXPECT_EQ(record->recipients, (std::vector<std::u16string>{u"+999", u"+333", u"+444"}));
 }
 
 TEST_F(StoreObjects, ContentsTableWalksInOrderAndCounts) {
