@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "store/folder_table.h"
+#include "store/start_messaging.h"
 #include "store/store_session.h"
 #include "store_fixture.h"
 
@@ -195,14 +196,17 @@ TEST_F(StoreTest, ClearFolderFailsWithNothingDeletedWhenTheTableCannotBeHad) {
     }
 }
 
-TEST_F(StoreTest, WithoutAStoreEveryOperationFailsAtOnceAndTouchesNothing) {
+TEST_F(StoreTest, AfterAFailedStartEveryOperationFailsAtOnceAndTouchesNothing) {
+    fake::CurrentScript().storeRows.clear();
+    ASSERT_FALSE(StartMessaging());
+    fake::ClearLog();
     SetCounts(9, 8);
     IMAPIFolder* folder = reinterpret_cast<IMAPIFolder*>(this);
-    EXPECT_FALSE(OpenFolder(nullptr, Inbox, &folder));
+    EXPECT_FALSE(OpenFolder(storeSession.store, Inbox, &folder));
     EXPECT_EQ(folder, nullptr);
-    EXPECT_FALSE(RefreshAllFolderStatistics(nullptr));
+    EXPECT_FALSE(RefreshAllFolderStatistics(storeSession.store));
     int32_t deleted = -1;
-    EXPECT_FALSE(ClearFolder(nullptr, Inbox, &deleted));
+    EXPECT_FALSE(ClearFolder(storeSession.store, Inbox, &deleted));
     EXPECT_EQ(deleted, 0);
     for (const FolderEntry& entry : folderTable.folders) EXPECT_EQ(entry.totalCount, 9);
     EXPECT_THAT(fake::Log(), IsEmpty());
