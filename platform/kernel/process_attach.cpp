@@ -1,5 +1,8 @@
 // Attaching this host process to its device: the registration in the process table and the
-// datagram socket (run/sock, 0600, credentials passed), removed again at exit.
+// datagram socket (run/sock, 0600, credentials passed). Both stay when the process ends: it
+// stops counting as live by itself (see process_table.cpp), and a receiver can still accept
+// what it sent just before its end — unregistering on the way out would make such a sender
+// look like a live process that is none of the device's.
 #include "process_attach.h"
 
 #include <sys/eventfd.h>
@@ -7,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <mutex>
 
 #include "device/channel.h"
@@ -28,7 +30,6 @@ struct Attachment {
     std::filesystem::path socketPath;
     device::ProcessInfo info;
     int socket = -1;
-    bool exitHookInstalled = false;
 };
 
 Attachment& State() {
@@ -69,12 +70,6 @@ void DetachLocked(Attachment& state) {
     ::close(state.socket);
     state.socket = -1;
     state.attached = false;
-}
-
-void DetachAtExit() {
-    Attachment& state = State();
-    std::lock_guard guard(state.lock);
-    DetachLocked(state);
 }
 
 bool IsCurrent(const Attachment& state) {
@@ -131,7 +126,6 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     state.socketPath = socketPath;
     state.info = std::move(info);
     state.socket = fd;
-    if (!state.exitHookInstalled) state.exitHookInstalled = std::atexit(DetachAtExit) == 0;
     return true;
 }
 

@@ -37,11 +37,12 @@ struct ProcessInfo {
 
 // Registers this host process as a process of the current device (device::Root()), with its
 // socket. Idempotent; after device::UseRoot points elsewhere, or in a forked child, it registers
-// anew. `deviceExePath` is the device path it was started by. The registration is removed at
-// exit; a process that dies without exiting stops counting as live by itself.
+// anew. `deviceExePath` is the device path it was started by. The registration is not removed at
+// exit; a process that ends (however) stops counting as live by itself, and the leftovers are
+// cleared the next time the table is listed.
 bool AttachProcess(std::u16string_view deviceExePath);
 bool IsAttached();
-// Unregisters and closes the socket (tests; normally done at exit).
+// Unregisters at once and closes the socket (tests, and processes that stop taking part).
 void DetachProcess();
 // This process; pid only (empty exePath) while not attached.
 const ProcessInfo& CurrentProcess();

@@ -109,6 +109,35 @@ TEST_F(ChannelTest, EchoAcrossProcesses) {
     EXPECT_EQ(WaitChild(child), 0);
 }
 
+TEST_F(ChannelTest, ASenderThatHasEndedCountsButALiveNonDeviceProcessDoesNot) {
+    const DWORD parent = device::CurrentProcess().pid;
+    // Posts and ends at once, as a second launch does.
+    const pid_t poster = ForkChild([&] {
+        return device::AttachProcess(u"\\Windows\\poster.exe") &&
+                       device::SendDatagram(parent, kTestKind, Bytes("from the dead"))
+                   ? 0
+                   : 1;
+    });
+    ASSERT_EQ(WaitChild(poster), 0);
+    // Sends, then stops being a device process while it still runs.
+    Pipe sent, finish;
+    const pid_t stranger = ForkChild([&] {
+        bool ok = device::AttachProcess(u"\\Windows\\stranger.exe") &&
+                  device::SendDatagram(parent, kTestKind, Bytes("from a stranger"));
+        device::DetachProcess();
+        sent.Signal();
+        finish.Await();
+        return ok ? 0 : 1;
+    });
+    ASSERT_TRUE(sent.Await());
+    device::DispatchPendingDatagrams();
+    finish.Signal();
+    EXPECT_EQ(WaitChild(stranger), 0);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].payload, "from the dead");
+    EXPECT_EQ(received[0].sender, DWORD(poster));
+}
+
 TEST_F(ChannelTest, NestedDispatchKeepsTheOuterPayload) {
     const DWORD self = device::CurrentProcess().pid;
     std::string outerAfterNested;
