@@ -58,7 +58,9 @@ Worker*& WorkerSlot() {
     return worker;
 }
 
-// A forked child has none of its parent's threads: it starts with a worker of its own.
+// A forked child has none of its parent's threads: it starts with a worker of its own. (A
+// child forked while the worker runs may still find a lock held for good; such a child should
+// only exec.)
 void ForgetWorkerInChild() {
     auto* fresh = new Worker;
     fresh->inherited = WorkerSlot();

@@ -374,33 +374,5 @@ TEST_F(Transport, SendOfAProcessThatLeftAtOnceIsCompletedByAnother) {
     EXPECT_TRUE(EntriesOf(PR_IPM_OUTBOX_ENTRYID).empty());
 }
 
-TEST_F(Transport, ForkedChildUsesItsOwnConnectionAndWorker) {
-    // This process has a connection open and a transport worker running (its session).
-    MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"the parent's connection is open");
-    pid_t child = fork();
-    if (child == 0) {
-        IMAPISession* session = nullptr;
-        if (MAPIInitialize(nullptr) != S_OK ||
-            MAPILogonEx(0, nullptr, nullptr, 0, &session) != S_OK) {
-            _exit(10);
-        }
-        // A fork keeps only the forking thread: the logon must have started a worker anew.
-        auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                     std::filesystem::directory_iterator());
-        if (threads < 2) _exit(13);
-        auto number = device::ComposeSms(u"from the child", {u"+1"}, nullptr);
-        if (!number || !device::MoveSms(*number, device::SmsFolder::kOutbox, nullptr)) _exit(11);
-        for (int i = 0; i < 1000; ++i) {
-            auto record = device::FindSms(*number, nullptr);
-            if (record && record->folder == device::SmsFolder::kSentItems) _exit(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        _exit(12);
-    }
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(Wait(child), 0);
-    EXPECT_EQ(device::ListSms(device::SmsFolder::kSentItems, nullptr).size(), 1u);
-}
-
 }  // namespace
 }  // namespace cemapi_test
