@@ -78,7 +78,6 @@ TEST_F(DevicectlSms, ComposeListsInDraftsWithItsRecipients) {
 }
 
 TEST_F(DevicectlSms, SendWaitsForTheTransportAndIsNotifiedToSubscribers) {
-    RecordingSink sink;
     ULONG connection = 0;
     ASSERT_EQ(store_->Advise(0, nullptr, fnevObjectMoved, &sink, &connection), S_OK);
     Result sent = Run({"send", "--to", "+1"}, "from standard input\n");

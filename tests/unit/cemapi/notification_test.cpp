@@ -91,7 +91,6 @@ protected:
 
 TEST_F(Notifications, ComeFromTheMessageLoopNeverInsideTheWritersCall) {
     Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"m");
-    RecordingSink sink;
     ULONG connection = Advise(sink);
     ASSERT_EQ(Move(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID), S_OK);
     EXPECT_TRUE(sink.seen.empty());
@@ -109,7 +108,6 @@ TEST_F(Notifications, ComeFromTheMessageLoopNeverInsideTheWritersCall) {
 }
 
 TEST_F(Notifications, EveryKindOfChangeInCommitOrder) {
-    RecordingSink sink;
     ULONG connection = Advise(sink);
     Bytes drafts = FolderId(PR_CE_IPM_DRAFTS_ENTRYID);
     Bytes inbox = FolderId(PR_CE_IPM_INBOX_ENTRYID);
@@ -141,24 +139,21 @@ TEST_F(Notifications, EveryKindOfChangeInCommitOrder) {
 }
 
 TEST_F(Notifications, OnlyTheEventsOfTheMask) {
-    RecordingSink moves;
-    RecordingSink creations;
-    ULONG first = Advise(moves, fnevObjectMoved);
-    ULONG second = Advise(creations, fnevObjectCreated);
+    ULONG moveConnection = Advise(sink, fnevObjectMoved);
+    ULONG createConnection = Advise(second, fnevObjectCreated);
     Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"m");
     ASSERT_EQ(Move(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return !moves.seen.empty() && !creations.seen.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.seen.empty() && !second.seen.empty(); }));
     PumpPending();
-    ASSERT_EQ(moves.seen.size(), 1u);
-    EXPECT_EQ(moves.seen[0].event, fnevObjectMoved);
-    ASSERT_EQ(creations.seen.size(), 1u);
-    EXPECT_EQ(creations.seen[0].event, fnevObjectCreated);
-    store_->Unadvise(first);
-    store_->Unadvise(second);
+    ASSERT_EQ(sink.seen.size(), 1u);
+    EXPECT_EQ(sink.seen[0].event, fnevObjectMoved);
+    ASSERT_EQ(second.seen.size(), 1u);
+    EXPECT_EQ(second.seen[0].event, fnevObjectCreated);
+    store_->Unadvise(moveConnection);
+    store_->Unadvise(createConnection);
 }
 
 TEST_F(Notifications, TheStoreHoldsTheSinkUntilUnadvise) {
-    RecordingSink sink;
     ULONG connection = Advise(sink);
     EXPECT_GT(sink.refs, 1);
     EXPECT_EQ(store_->Unadvise(connection), S_OK);
@@ -195,7 +190,8 @@ public:
 };
 
 TEST_F(Notifications, NestedLoopsDeliverEachChangeOnceInOrder) {
-    NestingSink sink;
+    static NestingSink nesting;  // outlives the store, whatever happens
+    NestingSink& sink = nesting;
     ULONG connection = 0;
     ASSERT_EQ(store_->Advise(0, nullptr, fnevObjectCreated, &sink, &connection), S_OK);
     std::vector<std::string> made;
@@ -207,7 +203,6 @@ TEST_F(Notifications, NestedLoopsDeliverEachChangeOnceInOrder) {
 }
 
 TEST_F(Notifications, ALostSignalOnlyDelaysTheNotification) {
-    RecordingSink sink;
     ULONG connection = Advise(sink);
     // Swallow the next change signal, as the channel does when the writer is just ending.
     device::SetDatagramHandler(device::datagram::kStoreChanged, [](DWORD, auto) {});
@@ -263,10 +258,10 @@ TEST_F(Notifications, TwoWritersThousandMovesEachNoneLost) {
     pid_t peer = Spawn({"subscribe", output.string(), ready.string(),
                         std::to_string(2 * (kMoves + 1))});
     ASSERT_TRUE(AwaitFile(ready));
-    pid_t first = Spawn({"mover", std::to_string(kMoves)});
-    pid_t second = Spawn({"mover", std::to_string(kMoves)});
-    EXPECT_EQ(Wait(first), 0);
-    EXPECT_EQ(Wait(second), 0);
+    pid_t firstMover = Spawn({"mover", std::to_string(kMoves)});
+    pid_t secondMover = Spawn({"mover", std::to_string(kMoves)});
+    EXPECT_EQ(Wait(firstMover), 0);
+    EXPECT_EQ(Wait(secondMover), 0);
     ASSERT_EQ(Wait(peer), 0);
 
     std::string drafts = Hex(FolderId(PR_CE_IPM_DRAFTS_ENTRYID));
@@ -295,7 +290,6 @@ TEST_F(Notifications, TwoWritersThousandMovesEachNoneLost) {
 }
 
 TEST_F(Notifications, WriterKilledMidRunLosesNothingCommittedAndCorruptsNothing) {
-    RecordingSink sink;
     ULONG connection = Advise(sink);
     pid_t mover = Spawn({"mover", "1000000"});
     ASSERT_TRUE(PumpUntil([&] { return sink.seen.size() >= 200; }));
@@ -332,7 +326,6 @@ TEST_F(Notifications, WriterKilledMidRunLosesNothingCommittedAndCorruptsNothing)
 using Transport = Notifications;
 
 TEST_F(Transport, SentMessageMovesOnToSentItemsWithADeliveryTime) {
-    RecordingSink sink;
     ULONG connection = Advise(sink, fnevObjectMoved);
     Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"hello", {u"+1"});
     ASSERT_EQ(Move(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID), S_OK);

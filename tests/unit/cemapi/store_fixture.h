@@ -64,6 +64,10 @@ protected:
     std::vector<Bytes> EntriesOf(ULONG folderTag);
     HRESULT Move(const Bytes& entryId, ULONG fromTag, ULONG toTag, ULONG flags = MESSAGE_MOVE);
 
+    // Sinks for the cases; they outlive TearDown, which releases the store holding them.
+    RecordingSink sink;
+    RecordingSink second;
+
     std::filesystem::path root_;
     IMAPISession* session_ = nullptr;
     IMsgStore* store_ = nullptr;
