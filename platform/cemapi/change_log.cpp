@@ -3,14 +3,72 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include "device/channel.h"
 
 namespace cemapi {
 namespace {
 
-// Set while a signal is queued for the running transaction of this thread.
-thread_local bool signalQueued = false;
+struct Subscriber {
+    std::int64_t pid;
+    std::int64_t stamp;
+};
+
+// The subscribers picked by the running transaction of this thread's connection.
+struct PendingSignals {
+    const Database* db = nullptr;
+    std::uint64_t transaction = 0;
+    std::shared_ptr<std::vector<Subscriber>> targets;
+};
+thread_local PendingSignals pending;
+
+bool IsAlive(const Subscriber& s) {
+    return device::IsProcessAlive(static_cast<DWORD>(s.pid), static_cast<std::uint64_t>(s.stamp));
+}
+
+bool Forget(Database& db, const std::vector<Subscriber>& dead) {
+    if (dead.empty()) return true;
+    return db.Write([&dead](Database& tx) {
+        for (const auto& s : dead) {
+            if (!tx.Prepare("DELETE FROM subscriptions WHERE pid = ? AND stamp = ?")
+                     .Bind(1, s.pid)
+                     .Bind(2, s.stamp)
+                     .Run()) {
+                return false;
+            }
+        }
+        return tx.Prepare("DELETE FROM notifications WHERE seq <="
+                          " (SELECT MIN(cursor) FROM subscriptions)")
+            .Run();
+    });
+}
+
+void Signal(Database& db, const std::vector<Subscriber>& targets) {
+    std::array<std::byte, 1> payload{};
+    std::vector<Subscriber> dead;
+    for (const auto& s : targets) {
+        if (!IsAlive(s)) {
+            dead.push_back(s);
+            continue;
+        }
+        device::SendDatagram(static_cast<DWORD>(s.pid), device::datagram::kStoreChanged, payload);
+    }
+    Forget(db, dead);
+}
+
+// The targets list of the running transaction, set up (with its after-commit signal) by the
+// first change the transaction records.
+std::vector<Subscriber>& TargetsOf(Database& db) {
+    if (pending.db != &db || pending.transaction != db.Transaction() || !pending.targets) {
+        pending.db = &db;
+        pending.transaction = db.Transaction();
+        pending.targets = std::make_shared<std::vector<Subscriber>>();
+        auto targets = pending.targets;
+        db.AfterCommit([&db, targets] { Signal(db, *targets); });
+    }
+    return *pending.targets;
+}
 
 }  // namespace
 
@@ -29,14 +87,13 @@ bool RecordChange(Database& db, const ChangeRecord& change) {
                   .Bind(5, change.parentId)
                   .Bind(6, change.oldParentId)
                   .Run();
-    if (ok && !signalQueued) {
-        signalQueued = true;
-        db.AfterCommit([&db] {
-            signalQueued = false;
-            SignalSubscribers(db);
-        });
-    }
-    return ok;
+    if (!ok) return false;
+    std::vector<Subscriber>& targets = TargetsOf(db);
+    Statement pick = db.Prepare(
+        "UPDATE subscriptions SET signaled = ? WHERE signaled <= cursor RETURNING pid, stamp");
+    pick.Bind(1, db.LastInsertId());
+    while (pick.Step()) targets.push_back({pick.Int(0), pick.Int(1)});
+    return !pick.Failed();
 }
 
 std::vector<ChangeRecord> ReadChanges(Database& db, std::int64_t afterSeq, int limit) {
@@ -65,39 +122,16 @@ std::int64_t LatestChangeSeq(Database& db) {
     return query.Step() ? query.Int(0) : 0;
 }
 
-void SignalSubscribers(Database& db) {
-    struct Subscriber {
-        std::int64_t pid;
-        std::int64_t stamp;
-    };
-    std::vector<Subscriber> subscribers;
+void ForgetDeadSubscribers(Database& db) {
+    std::vector<Subscriber> dead;
     {
         Statement query = db.Prepare("SELECT pid, stamp FROM subscriptions");
-        while (query.Step()) subscribers.push_back({query.Int(0), query.Int(1)});
-    }
-    std::array<std::byte, 1> payload{};
-    std::vector<Subscriber> dead;
-    for (const auto& s : subscribers) {
-        auto pid = static_cast<DWORD>(s.pid);
-        auto stamp = static_cast<std::uint64_t>(s.stamp);
-        if (!device::IsProcessAlive(pid, stamp)) {
-            dead.push_back(s);
-            continue;
+        while (query.Step()) {
+            Subscriber s{query.Int(0), query.Int(1)};
+            if (!IsAlive(s)) dead.push_back(s);
         }
-        device::SendDatagram(pid, device::datagram::kStoreChanged, payload);
     }
-    if (dead.empty()) return;
-    db.Write([&dead](Database& tx) {
-        for (const auto& s : dead) {
-            if (!tx.Prepare("DELETE FROM subscriptions WHERE pid = ? AND stamp = ?")
-                     .Bind(1, s.pid)
-                     .Bind(2, s.stamp)
-                     .Run()) {
-                return false;
-            }
-        }
-        return true;
-    });
+    Forget(db, dead);
 }
 
 }  // namespace cemapi

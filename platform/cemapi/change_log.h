@@ -1,6 +1,11 @@
 // The change log: every change of the store is recorded as one row of the notifications table,
 // in the same transaction as the change, so that its sequence number is its commit order.
-// Once the transaction has committed, every live subscribed process is told to read the log.
+//
+// Each subscribed process has a row in the subscriptions table: how far it has read (cursor)
+// and the newest change it was signalled for (signaled). A transaction that records changes
+// signals, once it has committed, the live subscribers that had read up to their last signal;
+// one that has not will read the newer changes anyway when it handles that signal. So a busy
+// writer sends at most one datagram per subscriber per batch the subscriber reads.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +26,8 @@ struct ChangeRecord {
     std::vector<std::uint8_t> oldParentId;  // moves only
 };
 
-// Inside a write transaction: appends the record (its seq is assigned here).
+// Inside a write transaction: appends the record (its seq is assigned here) and picks the
+// subscribers to signal after the commit.
 bool RecordChange(Database& db, const ChangeRecord& change);
 
 // Records after `afterSeq`, in commit order, at most `limit`.
@@ -30,7 +36,7 @@ std::vector<ChangeRecord> ReadChanges(Database& db, std::int64_t afterSeq, int l
 // The newest sequence number ever given (0 for none).
 std::int64_t LatestChangeSeq(Database& db);
 
-// Sends the change signal to every live subscribed process and forgets the dead ones.
-void SignalSubscribers(Database& db);
+// Drops the subscriptions of processes that are gone, and the changes all others have read.
+void ForgetDeadSubscribers(Database& db);
 
 }  // namespace cemapi

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "change_delivery.h"
+#include "change_log.h"
 #include "device/profile.h"
 #include "folder_roles.h"
 #include "message_records.h"
@@ -36,6 +37,7 @@ namespace cemapi {
 namespace {
 
 constexpr std::int64_t kPollMs = 200;
+constexpr int kRoundsPerCleanup = 25;
 constexpr const char* kFailNextKey = "fail_next";
 
 std::int64_t NowMs() {
@@ -119,13 +121,22 @@ bool Finish(Database& db, std::int64_t id, bool* sent) {
     return true;
 }
 
+// The worker's care of the change log besides sending: a nudge for this process when its
+// signal was lost, and now and then the removal of subscribers that died.
+void TendChangeLog(int round) {
+    Database* db = Db();
+    if (db == nullptr) return;
+    NudgeIfBehind(*db);
+    if (round % kRoundsPerCleanup == 0) ForgetDeadSubscribers(*db);
+}
+
 void WorkerLoop() {
     Worker& worker = TheWorker();
     std::unique_lock guard(worker.lock);
-    while (!worker.stop) {
+    for (int round = 1; !worker.stop; ++round) {
         guard.unlock();
         RunDueSends();
-        if (Database* db = Db()) NudgeIfBehind(*db);
+        TendChangeLog(round);
         std::int64_t wait = MillisecondsToNextSend();
         if (wait < 0 || wait > kPollMs) wait = kPollMs;
         guard.lock();

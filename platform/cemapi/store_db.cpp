@@ -34,7 +34,7 @@ const char* const kSchema[] = {
     " store_id INTEGER NOT NULL, event INTEGER NOT NULL, obj_type INTEGER NOT NULL,"
     " entry_id BLOB, parent_id BLOB, old_parent_id BLOB)",
     "CREATE TABLE IF NOT EXISTS subscriptions(pid INTEGER NOT NULL, stamp INTEGER NOT NULL,"
-    " cursor INTEGER NOT NULL, PRIMARY KEY(pid, stamp))",
+    " cursor INTEGER NOT NULL, signaled INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(pid, stamp))",
     "CREATE TABLE IF NOT EXISTS sends(message_id INTEGER PRIMARY KEY, due_ms INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
 };
@@ -215,6 +215,7 @@ bool Database::Write(const std::function<bool(Database&)>& body) {
     if (db_ == nullptr) return false;
     if (sqlite3_get_autocommit(db_) == 0) return body(*this);  // already inside a transaction
     if (!Exec("BEGIN IMMEDIATE")) return false;
+    ++transaction_;
     if (!body(*this) || !Exec("COMMIT")) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         afterCommit_.clear();

@@ -67,6 +67,8 @@ public:
     bool Write(const std::function<bool(Database&)>& body);
     // Queues work to run once the current transaction has committed (dropped on rollback).
     void AfterCommit(std::function<void()> action);
+    // A number that changes with every transaction this connection begins.
+    std::uint64_t Transaction() const { return transaction_; }
 
 private:
     bool Exec(const char* sql);
@@ -76,6 +78,7 @@ private:
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> afterCommit_;
+    std::uint64_t transaction_ = 0;
 };
 
 // This thread's connection to the current device's store (device::StoreDatabasePath()),
