@@ -1,5 +1,5 @@
-// The process channel: datagrams between the device's processes. Sending connects a fresh
-// socket to the target's and waits a bounded time while its queue is full; receiving checks
+// The process channel: datagrams between the device's processes. Sending uses a socket
+// connected to the target's and waits a bounded time while its queue is full; receiving checks
 // every datagram (size, header, the kernel-reported sender) before its handler runs.
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datagram_header.h"
+#include "device/root.h"
 #include "device/channel.h"
 #include "host_process.h"
 #include "process_attach.h"
@@ -45,40 +46,95 @@ device::DatagramHandler FindHandler(std::uint32_t kind) {
     return it == table.byKind.end() ? device::DatagramHandler{} : it->second;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-bool SendWithinDeadline(int fd, const std::vector<std::byte>& datagram) {
+enum class SendResult { kSent, kTimedOut, kPeerGone };
+
+SendResult SendWithinDeadline(int fd, const std::vector<std::byte>& datagram) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(device::kSendTimeoutMs);
     for (;;) {
         if (::send(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) {
-            return true;
+            return SendResult::kSent;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return SendResult::kPeerGone;
         const int wait = RemainingMs(deadline);
-        if (wait == 0) return false;
+        if (wait == 0) return SendResult::kTimedOut;
         pollfd ready{fd, POLLOUT, 0};
-        if (::poll(&ready, 1, wait) < 0 && errno != EINTR) return false;
+        if (::poll(&ready, 1, wait) < 0 && errno != EINTR) return SendResult::kPeerGone;
     }
+}
+
+// Sockets connected to the processes this one sends to. Connecting needs the target's entry
+// in the process table (a read of /proc); a connection, once made, is reused until the target's
+// socket goes away. Reset after fork and when the device root changes.
+class ConnectionCache {
+public:
+    // A connected socket for `pid`, or -1 if it is no live device process.
+    int Get(DWORD pid, bool reuse) {
+        std::lock_guard guard(lock_);
+        ResetIfStale();
+        auto it = sockets_.find(pid);
+        if (it != sockets_.end()) {
+            if (reuse) return it->second;
+            ::close(it->second);
+            sockets_.erase(it);
+        }
+        const int fd = Connect(pid);
+        if (fd < 0) return -1;
+        if (sockets_.size() >= kMaxConnections) CloseAll();
+        sockets_.emplace(pid, fd);
+        return fd;
+    }
+    void Forget(DWORD pid) {
+        std::lock_guard guard(lock_);
+        auto it = sockets_.find(pid);
+        if (it == sockets_.end()) return;
+        ::close(it->second);
+        sockets_.erase(it);
+    }
+
+private:
+    static constexpr std::size_t kMaxConnections = 64;
+
+    static int Connect(DWORD pid) {
+        const auto stamp = FindProcessStamp(pid);
+        if (!stamp) return -1;
+        SocketAddress address(SocketPath(pid, *stamp));
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (!address.valid() || ::connect(fd, address.get(), address.size()) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void ResetIfStale() {
+        if (owner_ == ::getpid() && root_ == device::Root()) return;
+        if (owner_ == ::getpid()) CloseAll();
+        sockets_.clear();  // inherited through fork: the parent's, not closed here
+        owner_ = ::getpid();
+        root_ = device::Root();
+    }
+    void CloseAll() {
+        for (const auto& [pid, fd] : sockets_) ::close(fd);
+        sockets_.clear();
+    }
+
+    std::mutex lock_;
+    pid_t owner_ = 0;
+    std::filesystem::path root_;
+    std::unordered_map<DWORD, int> sockets_;
+};
+
+ConnectionCache& Connections() {
+    static auto* cache = new ConnectionCache;  // lives to the end of the process
+    return *cache;
 }
 
 std::vector<std::byte> BuildDatagram(std::uint32_t kind, std::span<const std::byte> payload) {
@@ -150,7 +206,8 @@ bool SenderIsTrusted(const DatagramHeader& header, const Received& received) {
     }
     if (received.credentials.uid != ::geteuid()) return false;
     const pid_t sender = received.credentials.pid;
-    return FindProcess(static_cast<DWORD>(sender)).has_value() || !IsHostProcessRunning(sender);
+    if (sender == ::getpid()) return true;  // this process is attached, or it could not read
+    return FindProcessStamp(static_cast<DWORD>(sender)).has_value() || !IsHostProcessRunning(sender);
 }
 
 bool ParseDatagram(const std::vector<std::byte>& buffer, const Received& received,
@@ -203,14 +260,18 @@ namespace device {
 bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload) {
     using namespace kernel::proc;
     if (payload.size() > kMaxDatagram || OwnSocket() < 0) return false;
-    const auto target = FindProcess(pid);
-    if (!target) return false;
-    SocketAddress address(SocketPath(target->pid, target->startStamp));
-    Descriptor fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!address.valid() || fd.get() < 0 || ::connect(fd.get(), address.get(), address.size()) != 0) {
-        return false;
+    const std::vector<std::byte> datagram = BuildDatagram(kind, payload);
+    // A cached connection refuses once its process has ended: look the target up afresh.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = Connections().Get(pid, attempt == 0);
+        if (fd < 0) return false;
+        switch (SendWithinDeadline(fd, datagram)) {
+            case SendResult::kSent: return true;
+            case SendResult::kTimedOut: return false;
+            case SendResult::kPeerGone: Connections().Forget(pid); break;
+        }
     }
-    return SendWithinDeadline(fd.get(), BuildDatagram(kind, payload));
+    return false;
 }
 
 void SetDatagramHandler(std::uint32_t kind, DatagramHandler handler) {

@@ -2,6 +2,8 @@
 // shell in between. The child is executed by the host path of its entry below fs/ (a link
 // installed there stays a link, so the child can tell its device path from argv[0]); it gets
 // the device root in DEVICE_ROOT and the exact command line text in DEVICE_COMMAND_LINE.
+// Its standard input and output are /dev/null; standard error is the caller's.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,9 +143,16 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     std::vector<std::string> environment = ChildEnvironment(arguments);
     auto argvPointers = Pointers(argv);
     auto environmentPointers = Pointers(environment);
+    // A device program has no console: no input, and its output goes nowhere (so a caller that
+    // reads our output is not kept waiting by the child); its diagnostics still reach stderr.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, host->c_str(), nullptr, nullptr, argvPointers.data(),
+    const int spawned = ::posix_spawn(&pid, host->c_str(), &actions, nullptr, argvPointers.data(),
                                       environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         SetLastError(ErrorForSpawn(spawned));
         return FALSE;

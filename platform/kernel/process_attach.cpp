@@ -111,6 +111,7 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     const auto host = ReadHostProcess(pid);
     if (!host) return false;
     ProcessInfo info{static_cast<DWORD>(pid), host->startStamp, std::u16string(deviceExePath)};
+    if (!MakeProcessDirectories()) return false;
     const std::filesystem::path socketPath = SocketPath(info.pid, info.startStamp);
     const int fd = BindSocket(socketPath);
     if (fd < 0) return false;

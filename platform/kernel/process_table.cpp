@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +22,8 @@
 namespace kernel::proc {
 namespace {
 
-std::filesystem::path PrivateDirectory(const char* name) {
-    std::filesystem::path dir = device::RunDirectory() / name;
-    ::mkdir(dir.c_str(), 0700);  // already there is fine; a failure shows at first use
-    return dir;
+bool MakePrivateDirectory(const std::filesystem::path& dir) {
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 struct EntryKey {
@@ -69,8 +68,12 @@ void RemoveLeftovers(const EntryKey& key) {
 
 }  // namespace
 
-std::filesystem::path ProcessDirectory() { return PrivateDirectory("proc"); }
-std::filesystem::path SocketDirectory() { return PrivateDirectory("sock"); }
+std::filesystem::path ProcessDirectory() { return device::RunDirectory() / "proc"; }
+std::filesystem::path SocketDirectory() { return device::RunDirectory() / "sock"; }
+
+bool MakeProcessDirectories() {
+    return MakePrivateDirectory(ProcessDirectory()) && MakePrivateDirectory(SocketDirectory());
+}
 
 std::string EntryName(DWORD pid, std::uint64_t startStamp) {
     return std::to_string(pid) + "-" + std::to_string(startStamp);
@@ -98,6 +101,14 @@ bool WriteRegistration(const device::ProcessInfo& info) {
 
 void RemoveRegistration(DWORD pid, std::uint64_t startStamp) {
     RemoveLeftovers(EntryKey{pid, startStamp, false});
+}
+
+std::optional<std::uint64_t> FindProcessStamp(DWORD pid) {
+    const auto host = ReadHostProcess(static_cast<pid_t>(pid));
+    if (!host || host->state == 'Z' || host->state == 'X') return std::nullopt;
+    const std::filesystem::path file = ProcessDirectory() / EntryName(pid, host->startStamp);
+    if (::access(file.c_str(), F_OK) != 0) return std::nullopt;
+    return host->startStamp;
 }
 
 std::optional<device::ProcessInfo> FindProcess(DWORD pid) {

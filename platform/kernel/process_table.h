@@ -11,9 +11,11 @@
 
 namespace kernel::proc {
 
-// run/proc and run/sock of the current device root, created (0700) on demand.
+// run/proc and run/sock of the current device root.
 std::filesystem::path ProcessDirectory();
 std::filesystem::path SocketDirectory();
+// Creates both (0700) if they are missing.
+bool MakeProcessDirectories();
 
 // "<pid>-<stamp>"
 std::string EntryName(DWORD pid, std::uint64_t startStamp);
@@ -25,5 +27,9 @@ void RemoveRegistration(DWORD pid, std::uint64_t startStamp);
 
 // The live device process with this pid, if there is one.
 std::optional<device::ProcessInfo> FindProcess(DWORD pid);
+
+// The start stamp of the live device process with this pid, if there is one (cheaper than
+// FindProcess: the executable path is not read).
+std::optional<std::uint64_t> FindProcessStamp(DWORD pid);
 
 }  // namespace kernel::proc
