@@ -1,6 +1,7 @@
 // devicectl run: starts a device program (CreateProcessW), optionally waiting for its end.
 #include <cstdio>
 
+#include "device/channel.h"
 #include "device/command_line.h"
 #include "device/utf16.h"
 #include "errhandlingapi.h"
@@ -11,6 +12,8 @@
 #include "winerror.h"
 
 namespace {
+
+constexpr int kRegistrationWaitMs = 5000;
 
 std::string StartError(DWORD error, const std::string& program) {
     switch (error) {
@@ -29,8 +32,9 @@ int RunRun(const std::vector<std::string>& args) {
         if (args[i] == "--help" || args[i] == "-h") {
             PrintVerbHelp("run [--wait] DEVICE-PATH [ARGS...]",
                           "Starts the device program at DEVICE-PATH with ARGS as its command line\n"
-                          "and prints its process id. With --wait, waits for it to end and exits\n"
-                          "with 0 only if it ended with 0 (its exit code is printed).\n\n"
+                          "and prints its process id once it has registered with the device.\n"
+                          "With --wait, waits for it to end and exits with 0 only if it ended\n"
+                          "with 0 (its exit code is printed).\n\n"
                           "example: devicectl run '\\Windows\\tmail.exe' -service SMS\n");
             return kExitSuccess;
         }
@@ -47,6 +51,9 @@ int RunRun(const std::vector<std::string>& args) {
                         nullptr, nullptr, &info)) {
         return Fail("run", StartError(GetLastError(), device::ToUtf8(program)));
     }
+    // Once this returns, the program can be found by ps, kill and quit (unless it ended, or is
+    // no device program and never registers).
+    device::WaitUntilRegistered(info.dwProcessId, kRegistrationWaitMs);
     std::printf("%u\n", info.dwProcessId);
     std::fflush(stdout);
     DWORD code = 0;

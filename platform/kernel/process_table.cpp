@@ -4,12 +4,16 @@
 #include "process_table.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <cerrno>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -148,6 +152,31 @@ bool IsProcessAlive(DWORD pid, std::uint64_t startStamp) {
     std::error_code error;
     return std::filesystem::exists(
         kernel::proc::ProcessDirectory() / kernel::proc::EntryName(pid, startStamp), error);
+}
+
+bool WaitUntilRegistered(DWORD pid, int timeoutMs) {
+    using namespace kernel::proc;
+    if (!MakeProcessDirectories()) return false;
+    // Watch before looking, so that a registration in between is not missed.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (watch >= 0) ::inotify_add_watch(watch, ProcessDirectory().c_str(), IN_MOVED_TO);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool registered = false;
+    while (!(registered = FindProcessStamp(pid).has_value())) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || watch < 0 || process < 0) break;
+        pollfd ready[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
+        if (::poll(ready, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
+        if (ready[1].revents & POLLIN) break;  // it ended
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {
+        }
+    }
+    if (watch >= 0) ::close(watch);
+    if (process >= 0) ::close(process);
+    return registered;
 }
 
 }  // namespace device

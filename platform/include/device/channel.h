@@ -51,6 +51,10 @@ const ProcessInfo& CurrentProcess();
 std::vector<ProcessInfo> ListProcesses();
 bool IsProcessAlive(DWORD pid, std::uint64_t startStamp);
 
+// Waits until the host process `pid` (just started, e.g. by CreateProcessW) has registered as a
+// device process. False if it ended first, or the timeout (milliseconds) passed.
+bool WaitUntilRegistered(DWORD pid, int timeoutMs);
+
 // Sends one datagram to a device process (this one included). False if the caller is not
 // attached, the target is not a live device process, the payload is larger than kMaxDatagram,
 // or the target's queue stays full for kSendTimeoutMs.

@@ -185,6 +185,18 @@ TEST_F(ProcessServicesTest, SnapshotListsDeviceProcessesAndTerminateEndsOne) {
     for (HANDLE h : {opened, info.hProcess, info.hThread}) CloseHandle(h);
 }
 
+TEST_F(ProcessServicesTest, WaitUntilRegisteredSeesAStartedProgramOrItsEnd) {
+    const auto fifo = MakeFifo("sleep.fifo");
+    PROCESS_INFORMATION info = Start(fifo, u"sleep");
+    // The probe registers before it opens the FIFO, which it cannot get past yet.
+    EXPECT_TRUE(device::WaitUntilRegistered(info.dwProcessId, 30000));
+    EXPECT_TRUE(TerminateProcess(info.hProcess, 0));
+    const pid_t plain = process_test::ForkChild([] { return 0; });  // never registers
+    EXPECT_FALSE(device::WaitUntilRegistered(DWORD(plain), 30000));
+    process_test::WaitChild(plain);
+    for (HANDLE h : {info.hProcess, info.hThread}) CloseHandle(h);
+}
+
 TEST_F(ProcessServicesTest, OnlyDeviceProcessesCanBeOpened) {
     EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, 1), nullptr);  // a host process
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
