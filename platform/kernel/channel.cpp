@@ -3,6 +3,7 @@
 // every datagram (size, header, the kernel-reported sender) before its handler runs.
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -196,6 +197,67 @@ bool ReceiveOne(int socket, std::vector<std::byte>& buffer, Received& received) 
     return true;
 }
 
+// Senders already found to be device processes, each held by a pidfd: while that process
+// runs, its pid is still its own and the process table need not be read again. (A sender
+// that leaves the device but keeps running stays trusted until it ends.)
+class TrustedSenders {
+public:
+
+    bool IsTrusted(pid_t sender) {
+        std::lock_guard guard(lock_);
+        ResetIfStale();
+        auto it = pidfds_.find(sender);
+        if (it != pidfds_.end()) {
+            if (IsRunning(it->second)) return true;
+            ::close(it->second);  // ended: the pid may be someone else's now
+            pidfds_.erase(it);
+        }
+        const auto stamp = FindProcessStamp(static_cast<DWORD>(sender));
+        if (!stamp) return !IsHostProcessRunning(sender);  // an ended sender cannot be checked
+        Remember(sender, *stamp);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMaxSenders = 64;
+
+    static bool IsRunning(int pidfd) {
+        pollfd ended{pidfd, POLLIN, 0};
+        return ::poll(&ended, 1, 0) == 0;
+    }
+    void Remember(pid_t sender, std::uint64_t stamp) {
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, sender, 0));
+        if (pidfd < 0) return;
+        if (!IsHostProcessRunning(sender, stamp)) {  // the pidfd must name the checked process
+            ::close(pidfd);
+            return;
+        }
+        if (pidfds_.size() >= kMaxSenders) CloseAll();
+        pidfds_.emplace(sender, pidfd);
+    }
+    void ResetIfStale() {
+        if (owner_ == ::getpid() && root_ == device::Root()) return;
+        if (owner_ == ::getpid()) CloseAll();
+        pidfds_.clear();  // inherited through fork: the parent's, not closed here
+        owner_ = ::getpid();
+        root_ = device::Root();
+    }
+    void CloseAll() {
+        for (const auto& [pid, fd] : pidfds_) ::close(fd);
+        pidfds_.clear();
+    }
+
+    std::mutex lock_;
+    pid_t owner_ = 0;
+    std::filesystem::path root_;
+    std::unordered_map<pid_t, int> pidfds_;
+};
+
+TrustedSenders& Trusted() {
+    static auto* senders = new TrustedSenders;  // lives to the end of the process
+    return *senders;
+}
+
 // The sender is who the kernel says it is, one of ours, and — if it still runs — a device
 // process. A sender that has already ended (a launch that posts and exits) cannot be checked.
 bool SenderIsTrusted(const DatagramHeader& header, const Received& received) {
@@ -207,7 +269,7 @@ bool SenderIsTrusted(const DatagramHeader& header, const Received& received) {
     if (received.credentials.uid != ::geteuid()) return false;
     const pid_t sender = received.credentials.pid;
     if (sender == ::getpid()) return true;  // this process is attached, or it could not read
-    return FindProcessStamp(static_cast<DWORD>(sender)).has_value() || !IsHostProcessRunning(sender);
+    return Trusted().IsTrusted(sender);
 }
 
 bool ParseDatagram(const std::vector<std::byte>& buffer, const Received& received,
