@@ -103,6 +103,21 @@ TEST_F(ProcessServicesTest, ProgramFromTheCommandLineAndNamesIgnoringCase) {
     CloseHandle(info.hProcess);
 }
 
+TEST_F(ProcessServicesTest, ANameAloneMeansTheWindowsFolderAndDotExe) {
+    std::string error;
+    ASSERT_TRUE(device::InstallProgram(PROBE_PROGRAM, u"\\Windows", "", &error)) << error;
+    const auto output = Output("report.txt");
+    PROCESS_INFORMATION info = Start(output, u"report", u"probe");
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    std::ifstream in(output);
+    const auto lines = ReadLines(in);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "\\Windows\\probe.exe");
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
 TEST_F(ProcessServicesTest, MissingProgramsFailWithTheirErrors) {
     struct Case {
         const char16_t* program;
