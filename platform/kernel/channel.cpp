@@ -3,7 +3,6 @@
 // every datagram (size, header, the kernel-reported sender) before its handler runs.
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,13 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "connection_cache.h"
 #include "datagram_header.h"
-#include "device/root.h"
 #include "device/channel.h"
-#include "host_process.h"
 #include "process_attach.h"
-#include "process_table.h"
-#include "socket_address.h"
+#include "trusted_senders.h"
 
 namespace kernel::proc {
 namespace {
@@ -71,72 +68,6 @@ SendResult SendWithinDeadline(int fd, const std::vector<std::byte>& datagram) {
     }
 }
 
-// Sockets connected to the processes this one sends to. Connecting needs the target's entry
-// in the process table (a read of /proc); a connection, once made, is reused until the target's
-// socket goes away. Reset after fork and when the device root changes.
-class ConnectionCache {
-public:
-    // A connected socket for `pid`, or -1 if it is no live device process.
-    int Get(DWORD pid, bool reuse) {
-        std::lock_guard guard(lock_);
-        ResetIfStale();
-        auto it = sockets_.find(pid);
-        if (it != sockets_.end()) {
-            if (reuse) return it->second;
-            ::close(it->second);
-            sockets_.erase(it);
-        }
-        const int fd = Connect(pid);
-        if (fd < 0) return -1;
-        if (sockets_.size() >= kMaxConnections) CloseAll();
-        sockets_.emplace(pid, fd);
-        return fd;
-    }
-    void Forget(DWORD pid) {
-        std::lock_guard guard(lock_);
-        auto it = sockets_.find(pid);
-        if (it == sockets_.end()) return;
-        ::close(it->second);
-        sockets_.erase(it);
-    }
-
-private:
-    static constexpr std::size_t kMaxConnections = 64;
-
-    static int Connect(DWORD pid) {
-        const auto stamp = FindProcessStamp(pid);
-        if (!stamp) return -1;
-        SocketAddress address(SocketPath(pid, *stamp));
-        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return -1;
-        if (!address.valid() || ::connect(fd, address.get(), address.size()) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    void ResetIfStale() {
-        if (owner_ == ::getpid() && root_ == device::Root()) return;
-        if (owner_ == ::getpid()) CloseAll();
-        sockets_.clear();  // inherited through fork: the parent's, not closed here
-        owner_ = ::getpid();
-        root_ = device::Root();
-    }
-    void CloseAll() {
-        for (const auto& [pid, fd] : sockets_) ::close(fd);
-        sockets_.clear();
-    }
-
-    std::mutex lock_;
-    pid_t owner_ = 0;
-    std::filesystem::path root_;
-    std::unordered_map<DWORD, int> sockets_;
-};
-
-ConnectionCache& Connections() {
-    static auto* cache = new ConnectionCache;  // lives to the end of the process
-    return *cache;
-}
 
 std::vector<std::byte> BuildDatagram(std::uint32_t kind, std::span<const std::byte> payload) {
     DatagramHeader header{kDatagramMagic, kDatagramVersion, static_cast<std::uint16_t>(kHeaderSize),
@@ -197,66 +128,6 @@ bool ReceiveOne(int socket, std::vector<std::byte>& buffer, Received& received) 
     return true;
 }
 
-// Senders already found to be device processes, each held by a pidfd: while that process
-// runs, its pid is still its own and the process table need not be read again. (A sender
-// that leaves the device but keeps running stays trusted until it ends.)
-class TrustedSenders {
-public:
-
-    bool IsTrusted(pid_t sender) {
-        std::lock_guard guard(lock_);
-        ResetIfStale();
-        auto it = pidfds_.find(sender);
-        if (it != pidfds_.end()) {
-            if (IsRunning(it->second)) return true;
-            ::close(it->second);  // ended: the pid may be someone else's now
-            pidfds_.erase(it);
-        }
-        const auto stamp = FindProcessStamp(static_cast<DWORD>(sender));
-        if (!stamp) return !IsHostProcessRunning(sender);  // an ended sender cannot be checked
-        Remember(sender, *stamp);
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kMaxSenders = 64;
-
-    static bool IsRunning(int pidfd) {
-        pollfd ended{pidfd, POLLIN, 0};
-        return ::poll(&ended, 1, 0) == 0;
-    }
-    void Remember(pid_t sender, std::uint64_t stamp) {
-        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, sender, 0));
-        if (pidfd < 0) return;
-        if (!IsHostProcessRunning(sender, stamp)) {  // the pidfd must name the checked process
-            ::close(pidfd);
-            return;
-        }
-        if (pidfds_.size() >= kMaxSenders) CloseAll();
-        pidfds_.emplace(sender, pidfd);
-    }
-    void ResetIfStale() {
-        if (owner_ == ::getpid() && root_ == device::Root()) return;
-        if (owner_ == ::getpid()) CloseAll();
-        pidfds_.clear();  // inherited through fork: the parent's, not closed here
-        owner_ = ::getpid();
-        root_ = device::Root();
-    }
-    void CloseAll() {
-        for (const auto& [pid, fd] : pidfds_) ::close(fd);
-        pidfds_.clear();
-    }
-
-    std::mutex lock_;
-    pid_t owner_ = 0;
-    std::filesystem::path root_;
-    std::unordered_map<pid_t, int> pidfds_;
-};
-
-TrustedSenders& Trusted() {
-    static auto* senders = new TrustedSenders;  // lives to the end of the process
-    return *senders;
-}
 
 // The sender is who the kernel says it is, one of ours, and — if it still runs — a device
 // process. A sender that has already ended (a launch that posts and exits) cannot be checked.

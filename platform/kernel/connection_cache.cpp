@@ -1,0 +1,69 @@
+// Connected sockets to datagram targets, made through the process table and reused until the
+// target's socket goes away.
+#include "connection_cache.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "device/root.h"
+#include "process_table.h"
+#include "socket_address.h"
+
+namespace kernel::proc {
+
+int ConnectionCache::Get(DWORD pid, bool reuse) {
+    std::lock_guard guard(lock_);
+    ResetIfStale();
+    auto it = sockets_.find(pid);
+    if (it != sockets_.end()) {
+        if (reuse) return it->second;
+        ::close(it->second);
+        sockets_.erase(it);
+    }
+    const int fd = Connect(pid);
+    if (fd < 0) return -1;
+    if (sockets_.size() >= kMaxConnections) CloseAll();
+    sockets_.emplace(pid, fd);
+    return fd;
+}
+
+void ConnectionCache::Forget(DWORD pid) {
+    std::lock_guard guard(lock_);
+    auto it = sockets_.find(pid);
+    if (it == sockets_.end()) return;
+    ::close(it->second);
+    sockets_.erase(it);
+}
+
+int ConnectionCache::Connect(DWORD pid) {
+    const auto stamp = FindProcessStamp(pid);
+    if (!stamp) return -1;
+    SocketAddress address(SocketPath(pid, *stamp));
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (!address.valid() || ::connect(fd, address.get(), address.size()) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void ConnectionCache::ResetIfStale() {
+    if (owner_ == ::getpid() && root_ == device::Root()) return;
+    if (owner_ == ::getpid()) CloseAll();
+    sockets_.clear();  // inherited through fork: the parent's, not closed here
+    owner_ = ::getpid();
+    root_ = device::Root();
+}
+
+void ConnectionCache::CloseAll() {
+    for (const auto& [pid, fd] : sockets_) ::close(fd);
+    sockets_.clear();
+}
+
+ConnectionCache& Connections() {
+    static auto* cache = new ConnectionCache;  // lives to the end of the process
+    return *cache;
+}
+
+}  // namespace kernel::proc

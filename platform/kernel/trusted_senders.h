@@ -1,0 +1,38 @@
+// Senders of datagrams already found to be device processes, each held by a pidfd: while that
+// process runs, its pid is still its own and the process table need not be read again. (A
+// sender that leaves the device but keeps running stays trusted until it ends.)
+// Kernel-internal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+namespace kernel::proc {
+
+class TrustedSenders {
+public:
+    // True for a live device process, and for a sender that has already ended (it cannot be
+    // checked any more: a launch that posts and exits at once).
+    bool IsTrusted(pid_t sender);
+
+private:
+    static constexpr std::size_t kMaxSenders = 64;
+
+    void Remember(pid_t sender, std::uint64_t stamp);
+    void ResetIfStale();
+    void CloseAll();
+
+    std::mutex lock_;
+    pid_t owner_ = 0;
+    std::filesystem::path root_;
+    std::unordered_map<pid_t, int> pidfds_;
+};
+
+// The process-wide record.
+TrustedSenders& Trusted();
+
+}  // namespace kernel::proc
