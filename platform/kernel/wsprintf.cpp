@@ -32,7 +32,7 @@ private:
     bool cut_ = false;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false, zero = false, plus = false, space = false, alternate = false;
     int width = 0;
     int precision = -1;
@@ -49,74 +49,74 @@ int ReadNumber(LPCWSTR& format) {
 }
 
 // Parses flags, width, precision, 'l'/'h' and the conversion after a '%'.
-Spec ParseSpec(LPCWSTR& format) {
-    Spec spec;
+Conversion ParseConversion(LPCWSTR& format) {
+    Conversion conversion;
     for (;; ++format) {
-        if (*format == u'-') spec.left = true;
-        else if (*format == u'0') spec.zero = true;
-        else if (*format == u'+') spec.plus = true;
-        else if (*format == u' ') spec.space = true;
-        else if (*format == u'#') spec.alternate = true;
+        if (*format == u'-') conversion.left = true;
+        else if (*format == u'0') conversion.zero = true;
+        else if (*format == u'+') conversion.plus = true;
+        else if (*format == u' ') conversion.space = true;
+        else if (*format == u'#') conversion.alternate = true;
         else break;
     }
-    spec.width = ReadNumber(format);
+    conversion.width = ReadNumber(format);
     if (*format == u'.') {
         ++format;
-        spec.precision = ReadNumber(format);
+        conversion.precision = ReadNumber(format);
     }
     while (*format == u'l' || *format == u'h') ++format;
-    spec.conversion = *format;
-    return spec;
+    conversion.conversion = *format;
+    return conversion;
 }
 
 // Writes `body` (length `length`) after `prefix`, padded to the width.
-void PutField(Output& out, const Spec& spec, const WCHAR* prefix, int prefixLength,
+void PutField(Output& out, const Conversion& conversion, const WCHAR* prefix, int prefixLength,
               int leadingZeros, const WCHAR* body, int length) {
-    int padding = spec.width - prefixLength - leadingZeros - length;
+    int padding = conversion.width - prefixLength - leadingZeros - length;
     if (padding < 0) padding = 0;
-    if (!spec.left) out.Repeat(u' ', padding);
+    if (!conversion.left) out.Repeat(u' ', padding);
     for (int i = 0; i < prefixLength; ++i) out.Put(prefix[i]);
     out.Repeat(u'0', leadingZeros);
     for (int i = 0; i < length; ++i) out.Put(body[i]);
-    if (spec.left) out.Repeat(u' ', padding);
+    if (conversion.left) out.Repeat(u' ', padding);
 }
 
-void PutInteger(Output& out, const Spec& spec, std::int32_t value) {
-    bool isSigned = spec.conversion == u'd' || spec.conversion == u'i';
+void PutInteger(Output& out, const Conversion& conversion, std::int32_t value) {
+    bool isSigned = conversion.conversion == u'd' || conversion.conversion == u'i';
     bool negative = isSigned && value < 0;
     auto magnitude = static_cast<std::uint32_t>(value);
     if (negative) magnitude = 0u - magnitude;
-    std::uint32_t radix = spec.conversion == u'x' || spec.conversion == u'X' ? 16 : 10;
-    const char16_t* digitSet = spec.conversion == u'X' ? u"0123456789ABCDEF" : u"0123456789abcdef";
+    std::uint32_t radix = conversion.conversion == u'x' || conversion.conversion == u'X' ? 16 : 10;
+    const char16_t* digitSet = conversion.conversion == u'X' ? u"0123456789ABCDEF" : u"0123456789abcdef";
     WCHAR digits[16];
     int count = 0;
     for (std::uint32_t rest = magnitude; rest != 0; rest /= radix) digits[count++] = digitSet[rest % radix];
-    if (count == 0 && spec.precision != 0) digits[count++] = u'0';
+    if (count == 0 && conversion.precision != 0) digits[count++] = u'0';
     WCHAR body[16];
     for (int i = 0; i < count; ++i) body[i] = digits[count - 1 - i];
 
     WCHAR prefix[2];
     int prefixLength = 0;
     if (negative) prefix[prefixLength++] = u'-';
-    else if (isSigned && spec.plus) prefix[prefixLength++] = u'+';
-    else if (isSigned && spec.space) prefix[prefixLength++] = u' ';
-    if (spec.alternate && radix == 16 && magnitude != 0) {
+    else if (isSigned && conversion.plus) prefix[prefixLength++] = u'+';
+    else if (isSigned && conversion.space) prefix[prefixLength++] = u' ';
+    if (conversion.alternate && radix == 16 && magnitude != 0) {
         prefix[prefixLength++] = u'0';
-        prefix[prefixLength++] = spec.conversion;
+        prefix[prefixLength++] = conversion.conversion;
     }
-    int zeros = spec.precision > count ? spec.precision - count : 0;
-    if (spec.zero && !spec.left && spec.precision < 0) {
-        int room = spec.width - prefixLength - count;
+    int zeros = conversion.precision > count ? conversion.precision - count : 0;
+    if (conversion.zero && !conversion.left && conversion.precision < 0) {
+        int room = conversion.width - prefixLength - count;
         if (room > zeros) zeros = room;
     }
-    PutField(out, spec, prefix, prefixLength, zeros, body, count);
+    PutField(out, conversion, prefix, prefixLength, zeros, body, count);
 }
 
-void PutText(Output& out, const Spec& spec, LPCWSTR text) {
+void PutText(Output& out, const Conversion& conversion, LPCWSTR text) {
     if (!text) text = u"(null)";
     int length = 0;
-    while (text[length] && (spec.precision < 0 || length < spec.precision)) ++length;
-    PutField(out, spec, nullptr, 0, 0, text, length);
+    while (text[length] && (conversion.precision < 0 || length < conversion.precision)) ++length;
+    PutField(out, conversion, nullptr, 0, 0, text, length);
 }
 
 void Format(Output& out, LPCWSTR format, va_list args) {
@@ -126,17 +126,17 @@ void Format(Output& out, LPCWSTR format, va_list args) {
             continue;
         }
         LPCWSTR start = format++;
-        Spec spec = ParseSpec(format);
-        switch (spec.conversion) {
+        Conversion conversion = ParseConversion(format);
+        switch (conversion.conversion) {
         case u'%': out.Put(u'%'); break;
-        case u's': PutText(out, spec, va_arg(args, LPCWSTR)); break;
+        case u's': PutText(out, conversion, va_arg(args, LPCWSTR)); break;
         case u'c': {
             WCHAR c[1] = {static_cast<WCHAR>(va_arg(args, int))};
-            PutField(out, spec, nullptr, 0, 0, c, 1);
+            PutField(out, conversion, nullptr, 0, 0, c, 1);
             break;
         }
         case u'd': case u'i': case u'u': case u'x': case u'X':
-            PutInteger(out, spec, va_arg(args, std::int32_t));
+            PutInteger(out, conversion, va_arg(args, std::int32_t));
             break;
         default:  // unknown or cut off: copy the text of the directive
             for (LPCWSTR p = start; p < format; ++p) out.Put(*p);
