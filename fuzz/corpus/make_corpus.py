@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of every fuzz target into fuzz/corpus/<target>/ (run from anywhere)."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+def counter_control(today_year, now_near_stored):
+    # today: year word, then month/day/hour/min/sec/ms bytes; the clock reading after it.
+    control = struct.pack("<H6B", today_year - 1602, 11, 17, 10, 30, 0, 0)
+    near = 0x01 if now_near_stored else 0x00
+    return control + bytes([2, near, 0, 20, 9, 0, 0, 0])
+
+
+def counter_record(year, month, day, billing_day, totals=1):
+    words = [year, month, day] + [totals] * 31 + [31 * totals, 40, 900, 0, billing_day, 500]
+    return struct.pack("<40i", *words)
+
+
+def counter_corpus():
+    control = counter_control(2026, True)
+    write("counter", "empty", control)
+    write("counter", "valid", control + counter_record(2026, 12, 18, 15))
+    write("counter", "date_only", control + counter_record(2026, 2, 28, 31)[:12])
+    write("counter", "damaged", control + counter_record(2026, 13, 0, 0, -5))
+    write("counter", "long", control + counter_record(2024, 2, 29, 31) + bytes(40))
+    write("counter", "far_clock", counter_control(3000, False) + counter_record(1602, 1, 1, 1))
+
+
+def message_length_corpus():
+    write("message_length", "gsm", bytes([1]) + struct.pack("<H", 5) + struct.pack("<6H", *range(30, 36)))
+    write("message_length", "text", bytes([0]) + struct.pack("<H", 2) + utf16("Hi, see you at 8 {soon}"))
+    write("message_length", "cyrillic", bytes([0]) + struct.pack("<H", 0) + utf16("\u041f\u0440\u0438\u0432\u0435\u0442"))
+    write("message_length", "long_gsm", bytes([0]) + struct.pack("<H", 0) + utf16("a" * 159 + "\u20ac"))
+    write("message_length", "emoji", bytes([0]) + struct.pack("<H", 1) + utf16("x\U0001F600"))
+
+
+def crt16_corpus():
+    def seed(count, number, radix, fmt):
+        return struct.pack("<HiB", count, number, radix) + utf16(fmt)
+    write("crt16", "mixed", seed(64, -12345, 10, "%s: %d items, %-5.3x|%05u%%%c"))
+    write("crt16", "long", seed(1000, 0x7FFFFFFF, 16, "%ls %lu %lX %#x %+d % i %.0d"))
+    write("crt16", "wide", seed(8, -1, 2, "[%40s][%-12.4s]%99999d"))
+    write("crt16", "number", seed(0, 0, 36, "  -2147483649"))
+    write("crt16", "unknown", seed(3, 7, 40, "%q %5 %.%h"))
+
+
+def channel_header(kind, payload, magic=0x47445651, version=1, size=20, pid=0):
+    return struct.pack("<IHHIII", magic, version, size, kind, len(payload), pid) + payload
+
+
+def channel_corpus():
+    write("channel", "valid", bytes([0x1F]) + channel_header(0, b"hello"))
+    write("channel", "empty_payload", bytes([0x1F]) + channel_header(0, b""))
+    write("channel", "bad_magic", bytes([0x1E]) + channel_header(1, b"abc", magic=0x12345678))
+    write("channel", "raw", bytes([0x00]) + channel_header(1, b"xyz", size=24))
+    write("channel", "short", bytes([0x1F, 1, 2, 3]))
+
+
+def device_path_corpus():
+    write("device_path", "counter", bytes([1]) + utf16("Program Files\\QUORVEL\\Counter.dat"))
+    write("device_path", "climb", bytes([1]) + utf16("Windows\\..\\..\\etc"))
+    write("device_path", "relative", bytes([0]) + utf16("Windows/tmail.exe"))
+    write("device_path", "accents", bytes([1]) + utf16("\u00e4RGER\\.\\A.TXT\\"))
+    write("device_path", "set", bytes([3]) + bytes(range(0, 64)))
+
+
+counter_corpus()
+message_length_corpus()
+crt16_corpus()
+channel_corpus()
+device_path_corpus()
