@@ -190,5 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CounterRecord before = record;
     const BillingAction action = AdvanceBillingPeriod(&record, now);
     CheckAdvance(before, record, action, now);
+    // A second check at the same moment finds the record up to date.
+    if (action != BillingAction::TimeChange) {
+        const CounterRecord advanced = record;
+        FUZZ_CHECK(AdvanceBillingPeriod(&record, now) == BillingAction::None);
+        FUZZ_CHECK(SameRecord(advanced, record));
+    }
     return 0;
 }
