@@ -7,8 +7,7 @@
 
 bool timeUpdateInProgress = false;
 
-SYSTEMTIME BillingDate(int year, int month, int billingDay)
-{
+SYSTEMTIME BillingDate(int year, int month, int billingDay) {
     int32_t y = year;
     int32_t m = month;
     StepMonth(&y, &m, 0);
@@ -30,8 +29,7 @@ SYSTEMTIME BillingDate(int year, int month, int billingDay)
 // The first month of the period holding the stored date. The stored day is compared with
 // the billing date of its own month, clamped to the month's length: the last day of a month
 // shorter than the billing day begins a period.
-static void PeriodStartMonth(const CounterRecord* record, int32_t* year, int32_t* month)
-{
+static void PeriodStartMonth(const CounterRecord* record, int32_t* year, int32_t* month) {
     *year = record->year;
     *month = record->month;
     StepMonth(year, month, 0);
@@ -41,8 +39,7 @@ static void PeriodStartMonth(const CounterRecord* record, int32_t* year, int32_t
     }
 }
 
-BillingPeriod CurrentBillingPeriod(const CounterRecord* record)
-{
+BillingPeriod CurrentBillingPeriod(const CounterRecord* record) {
     int32_t year = 0;
     int32_t month = 0;
     PeriodStartMonth(record, &year, &month);
@@ -54,8 +51,7 @@ BillingPeriod CurrentBillingPeriod(const CounterRecord* record)
 }
 
 // -1, 0 or 1 as `first` lies before, at or after `second`, to the millisecond.
-static LONG CompareTimes(const SYSTEMTIME& first, const SYSTEMTIME& second)
-{
+static LONG CompareTimes(const SYSTEMTIME& first, const SYSTEMTIME& second) {
     FILETIME firstTime{};
     FILETIME secondTime{};
     SystemTimeToFileTime(&first, &firstTime);
@@ -63,21 +59,18 @@ static LONG CompareTimes(const SYSTEMTIME& first, const SYSTEMTIME& second)
     return CompareFileTime(&firstTime, &secondTime);
 }
 
-static bool IsStoredDay(const CounterRecord* record, const SYSTEMTIME& now)
-{
+static bool IsStoredDay(const CounterRecord* record, const SYSTEMTIME& now) {
     return record->year == now.wYear && record->month == now.wMonth && record->day == now.wDay;
 }
 
-static void RollOver(CounterRecord* record, const SYSTEMTIME& now)
-{
+static void RollOver(CounterRecord* record, const SYSTEMTIME& now) {
     SetStoredDate(record, now);
     ClearDayTotals(record);
     record->lastPeriodTotal = record->periodTotal;
     record->periodTotal = 0;
 }
 
-BillingAction AdvanceBillingPeriod(CounterRecord* record, const SYSTEMTIME& now)
-{
+BillingAction AdvanceBillingPeriod(CounterRecord* record, const SYSTEMTIME& now) {
     if (IsStoredDay(record, now)) {
         return BillingAction::None;
     }
@@ -97,8 +90,7 @@ BillingAction AdvanceBillingPeriod(CounterRecord* record, const SYSTEMTIME& now)
     return BillingAction::MoveDate;
 }
 
-static void RunTimeChangeHook(const SYSTEMTIME& now)
-{
+static void RunTimeChangeHook(const SYSTEMTIME& now) {
     if (timeUpdateInProgress) {
         ResetTotalsOn(&counterRecord, now);
         SaveCounter();
@@ -112,8 +104,7 @@ static void RunTimeChangeHook(const SYSTEMTIME& now)
     HookOpenTimeChangeDialog();
 }
 
-void CheckBillingPeriod()
-{
+void CheckBillingPeriod() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     const BillingAction action = AdvanceBillingPeriod(&counterRecord, now);
@@ -124,7 +115,6 @@ void CheckBillingPeriod()
     }
 }
 
-SYSTEMTIME NextBillingDate()
-{
+SYSTEMTIME NextBillingDate() {
     return CurrentBillingPeriod(&counterRecord).end;
 }

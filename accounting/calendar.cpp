@@ -1,8 +1,7 @@
 // Gregorian calendar rules: leap years, month lengths, month arithmetic, usable stored dates.
 #include "accounting/calendar.h"
 
-bool IsLeapYear(int32_t year)
-{
+bool IsLeapYear(int32_t year) {
     if (year % 400 == 0) {
         return true;
     }
@@ -12,8 +11,7 @@ bool IsLeapYear(int32_t year)
     return year % 4 == 0;
 }
 
-int32_t DaysInMonth(int32_t year, int32_t month)
-{
+int32_t DaysInMonth(int32_t year, int32_t month) {
     static constexpr int32_t kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) {
         return 0;
@@ -24,8 +22,7 @@ int32_t DaysInMonth(int32_t year, int32_t month)
     return kLengths[month - 1];
 }
 
-void StepMonth(int32_t* year, int32_t* month, int32_t delta)
-{
+void StepMonth(int32_t* year, int32_t* month, int32_t delta) {
     // Work in 64 bits: a month index from year 0 cannot overflow there.
     int64_t index = static_cast<int64_t>(*year) * 12 + (static_cast<int64_t>(*month) - 1) + delta;
     int64_t newYear = index / 12;
@@ -38,8 +35,7 @@ void StepMonth(int32_t* year, int32_t* month, int32_t delta)
     *month = static_cast<int32_t>(newMonth + 1);
 }
 
-bool IsUsableStoredDate(int32_t year, int32_t month, int32_t day)
-{
+bool IsUsableStoredDate(int32_t year, int32_t month, int32_t day) {
     // The engine looks one month back and two ahead; the clock spans 1601 to 30827.
     if (year < 1602 || year > 30826) {
         return false;

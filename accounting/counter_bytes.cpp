@@ -1,8 +1,7 @@
 // Little-endian encoding and decoding of the 160-byte counter record.
 #include "accounting/counter_bytes.h"
 
-static void PutWord(BYTE* at, int32_t value)
-{
+static void PutWord(BYTE* at, int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);
     at[0] = static_cast<BYTE>(bits);
     at[1] = static_cast<BYTE>(bits >> 8);
@@ -10,17 +9,16 @@ static void PutWord(BYTE* at, int32_t value)
     at[3] = static_cast<BYTE>(bits >> 24);
 }
 
-static int32_t GetWord(const BYTE* at)
-{
+static int32_t GetWord(const BYTE* at) {
     const uint32_t bits = static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-                          (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+                          (static_cast<uint32_t>(at[2]) << 16) |
+                          (static_cast<uint32_t>(at[3]) << 24);
     return static_cast<int32_t>(bits);
 }
 
 // The words of a record in file order, 0 to 39.
 template <typename Record, typename Visit>
-static void ForEachWord(Record* record, Visit visit)
-{
+static void ForEachWord(Record* record, Visit visit) {
     int32_t index = 0;
     visit(index++, record->year);
     visit(index++, record->month);
@@ -36,12 +34,12 @@ static void ForEachWord(Record* record, Visit visit)
     visit(index++, record->monthlyAllowance);
 }
 
-void EncodeCounterRecord(const CounterRecord* record, BYTE bytes[kCounterBytes])
-{
-    ForEachWord(record, [bytes](int32_t index, int32_t value) { PutWord(bytes + 4 * index, value); });
+void EncodeCounterRecord(const CounterRecord* record, BYTE bytes[kCounterBytes]) {
+    ForEachWord(record,
+                [bytes](int32_t index, int32_t value) { PutWord(bytes + 4 * index, value); });
 }
 
-void DecodeCounterRecord(const BYTE bytes[kCounterBytes], CounterRecord* record)
-{
-    ForEachWord(record, [bytes](int32_t index, int32_t& value) { value = GetWord(bytes + 4 * index); });
+void DecodeCounterRecord(const BYTE bytes[kCounterBytes], CounterRecord* record) {
+    ForEachWord(record,
+                [bytes](int32_t index, int32_t& value) { value = GetWord(bytes + 4 * index); });
 }

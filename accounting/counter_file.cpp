@@ -5,8 +5,7 @@
 #include "accounting/counter_repair.h"
 
 // True when the record read had to be repaired.
-static bool ReadOpenedCounterFile(HANDLE file, CounterRecord* record)
-{
+static bool ReadOpenedCounterFile(HANDLE file, CounterRecord* record) {
     BYTE bytes[kCounterBytes] = {};
     DWORD bytesRead = 0;
     if (!ReadFile(file, bytes, kCounterBytes, &bytesRead, nullptr) || bytesRead > kCounterBytes) {
@@ -16,14 +15,12 @@ static bool ReadOpenedCounterFile(HANDLE file, CounterRecord* record)
     return RepairCounterRecord(record, static_cast<int32_t>(bytesRead / 4));
 }
 
-bool ReadCounterFile(LPCWSTR path, CounterRecord* record, int attempts)
-{
+bool ReadCounterFile(LPCWSTR path, CounterRecord* record, int attempts) {
     bool repaired = false;
     return ReadCounterFileChecked(path, record, attempts, &repaired);
 }
 
-bool ReadCounterFileChecked(LPCWSTR path, CounterRecord* record, int attempts, bool* repaired)
-{
+bool ReadCounterFileChecked(LPCWSTR path, CounterRecord* record, int attempts, bool* repaired) {
     *repaired = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -41,8 +38,7 @@ bool ReadCounterFileChecked(LPCWSTR path, CounterRecord* record, int attempts, b
     return false;
 }
 
-bool WriteCounterFile(LPCWSTR path, const CounterRecord* record, int attempts)
-{
+bool WriteCounterFile(LPCWSTR path, const CounterRecord* record, int attempts) {
     // One snapshot, written by one call: the file never holds half of a record.
     BYTE bytes[kCounterBytes];
     EncodeCounterRecord(record, bytes);
@@ -60,19 +56,16 @@ bool WriteCounterFile(LPCWSTR path, const CounterRecord* record, int attempts)
     return false;
 }
 
-void SaveCounter()
-{
+void SaveCounter() {
     WriteCounterFile(counterPath, &counterRecord, kCounterAttempts);
 }
 
-void ResetCounter()
-{
+void ResetCounter() {
     ResetTotals(&counterRecord);
     SaveCounter();
 }
 
-void LoadCounter()
-{
+void LoadCounter() {
     bool repaired = false;
     if (!ReadCounterFileChecked(counterPath, &counterRecord, kCounterAttempts, &repaired)) {
         SetDefaults(&counterRecord);

@@ -4,22 +4,19 @@
 CounterRecord counterRecord;
 WCHAR counterPath[MAX_PATH];
 
-void SetStoredDate(CounterRecord* record, const SYSTEMTIME& today)
-{
+void SetStoredDate(CounterRecord* record, const SYSTEMTIME& today) {
     record->year = today.wYear;
     record->month = today.wMonth;
     record->day = today.wDay;
 }
 
-void ClearDayTotals(CounterRecord* record)
-{
+void ClearDayTotals(CounterRecord* record) {
     for (int32_t& total : record->dayTotals) {
         total = 0;
     }
 }
 
-void SetDefaults(CounterRecord* record)
-{
+void SetDefaults(CounterRecord* record) {
     SYSTEMTIME today;
     GetLocalTime(&today);
     ResetTotalsOn(record, today);
@@ -29,16 +26,14 @@ void SetDefaults(CounterRecord* record)
     record->monthlyAllowance = kDefaultMonthlyAllowance;
 }
 
-void ResetTotalsOn(CounterRecord* record, const SYSTEMTIME& today)
-{
+void ResetTotalsOn(CounterRecord* record, const SYSTEMTIME& today) {
     SetStoredDate(record, today);
     ClearDayTotals(record);
     record->periodTotal = 0;
     record->lastPeriodTotal = 0;
 }
 
-void ResetTotals(CounterRecord* record)
-{
+void ResetTotals(CounterRecord* record) {
     SYSTEMTIME today;
     GetLocalTime(&today);
     ResetTotalsOn(record, today);

@@ -6,8 +6,7 @@
 
 // Words from `wordsRead` on take their default values.
 static void DefaultUnreadWords(CounterRecord* record, const CounterRecord& defaults,
-                               int32_t wordsRead)
-{
+                               int32_t wordsRead) {
     BYTE readBytes[kCounterBytes];
     BYTE defaultBytes[kCounterBytes];
     EncodeCounterRecord(record, readBytes);
@@ -18,8 +17,7 @@ static void DefaultUnreadWords(CounterRecord* record, const CounterRecord& defau
     DecodeCounterRecord(readBytes, record);
 }
 
-bool RepairCounterRecord(CounterRecord* record, int32_t wordsRead)
-{
+bool RepairCounterRecord(CounterRecord* record, int32_t wordsRead) {
     bool repaired = wordsRead < kCounterWords;
     if (wordsRead < 0) {
         wordsRead = 0;

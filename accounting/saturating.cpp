@@ -3,8 +3,7 @@
 
 #include <limits>
 
-static int32_t Clamp(int64_t value)
-{
+static int32_t Clamp(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) {
         return std::numeric_limits<int32_t>::max();
     }
@@ -14,17 +13,14 @@ static int32_t Clamp(int64_t value)
     return static_cast<int32_t>(value);
 }
 
-int32_t SaturatingAdd(int32_t a, int32_t b)
-{
+int32_t SaturatingAdd(int32_t a, int32_t b) {
     return Clamp(static_cast<int64_t>(a) + b);
 }
 
-int32_t SaturatingSubtract(int32_t a, int32_t b)
-{
+int32_t SaturatingSubtract(int32_t a, int32_t b) {
     return Clamp(static_cast<int64_t>(a) - b);
 }
 
-int32_t SaturatingMultiply(int32_t a, int32_t b)
-{
+int32_t SaturatingMultiply(int32_t a, int32_t b) {
     return Clamp(static_cast<int64_t>(a) * b);
 }

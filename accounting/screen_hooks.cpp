@@ -3,37 +3,31 @@
 
 static ScreenHooks screenHooks;
 
-void SetScreenHooks(const ScreenHooks& hooks)
-{
+void SetScreenHooks(const ScreenHooks& hooks) {
     screenHooks = hooks;
 }
 
-bool HookTimeChangeDialogOpen()
-{
+bool HookTimeChangeDialogOpen() {
     return screenHooks.timeChangeDialogOpen != nullptr && screenHooks.timeChangeDialogOpen();
 }
 
-void HookBringTimeChangeDialogToFront()
-{
+void HookBringTimeChangeDialogToFront() {
     if (screenHooks.bringTimeChangeDialogToFront != nullptr) {
         screenHooks.bringTimeChangeDialogToFront();
     }
 }
 
-void HookOpenTimeChangeDialog()
-{
+void HookOpenTimeChangeDialog() {
     if (screenHooks.openTimeChangeDialog != nullptr) {
         screenHooks.openTimeChangeDialog();
     }
 }
 
-bool HookMainWindowOpen()
-{
+bool HookMainWindowOpen() {
     return screenHooks.mainWindowOpen != nullptr && screenHooks.mainWindowOpen();
 }
 
-void RefreshMainWindowIfOpen()
-{
+void RefreshMainWindowIfOpen() {
     if (HookMainWindowOpen() && screenHooks.refreshMainWindow != nullptr) {
         screenHooks.refreshMainWindow();
     }

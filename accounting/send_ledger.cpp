@@ -6,8 +6,7 @@
 #include "accounting/saturating.h"
 #include "accounting/screen_hooks.h"
 
-MoveKind ClassifyMove(int oldSlot, int newSlot)
-{
+MoveKind ClassifyMove(int oldSlot, int newSlot) {
     if (oldSlot == 0 && newSlot == 1) {
         return MoveKind::Add;
     }
@@ -17,19 +16,16 @@ MoveKind ClassifyMove(int oldSlot, int newSlot)
     return MoveKind::None;
 }
 
-static void AddTo(int32_t* total, int32_t charge)
-{
+static void AddTo(int32_t* total, int32_t charge) {
     *total = SaturatingAdd(*total, charge);
 }
 
-static void WithdrawFrom(int32_t* total, int32_t charge)
-{
+static void WithdrawFrom(int32_t* total, int32_t charge) {
     const int32_t result = SaturatingSubtract(*total, charge);
     *total = result < 0 ? 0 : result;
 }
 
-void ApplyCharge(MoveKind kind, int32_t segmentCount, int32_t recipientCount)
-{
+void ApplyCharge(MoveKind kind, int32_t segmentCount, int32_t recipientCount) {
     if (kind == MoveKind::None) {
         return;
     }
@@ -44,8 +40,7 @@ void ApplyCharge(MoveKind kind, int32_t segmentCount, int32_t recipientCount)
     change(&counterRecord.lifetimeTotal, charge);
 }
 
-void BookCharge(MoveKind kind, int32_t segmentCount, int32_t recipientCount)
-{
+void BookCharge(MoveKind kind, int32_t segmentCount, int32_t recipientCount) {
     CheckBillingPeriod();
     ApplyCharge(kind, segmentCount, recipientCount);
     RefreshMainWindowIfOpen();

@@ -17,18 +17,25 @@ int ReadPlatformFamily() {
 
 static int SmartphoneCode(DWORD majorVersion) {
     switch (majorVersion) {
-    case 3: return 21;
-    case 4: return 31;
-    case 5: return 51;
-    default: return 0;
+        case 3:
+            return 21;
+        case 4:
+            return 31;
+        case 5:
+            return 51;
+        default:
+            return 0;
     }
 }
 
 static int PocketPcCode(DWORD majorVersion) {
     switch (majorVersion) {
-    case 4: return 32;
-    case 5: return 52;
-    default: return 0;
+        case 4:
+            return 32;
+        case 5:
+            return 52;
+        default:
+            return 0;
     }
 }
 

@@ -15,8 +15,7 @@
 
 namespace {
 
-std::u16string Text(size_t length, bool gsm)
-{
+std::u16string Text(size_t length, bool gsm) {
     const std::u16string gsmSample = u"Hello, see you at 8? {ok} \u00E9\u00E7\u20AC ";
     const std::u16string otherSample = u"\u041F\u0440\u0438\u0432\u0435\u0442 hello ";
     const std::u16string& sample = gsm ? gsmSample : otherSample;
@@ -29,8 +28,7 @@ std::u16string Text(size_t length, bool gsm)
 }
 
 // `lastNonGsm`: a GSM text whose last unit is Cyrillic, the longest scan before the switch.
-void CountSegmentsBench(benchmark::State& state, bool gsm, bool lastNonGsm = false)
-{
+void CountSegmentsBench(benchmark::State& state, bool gsm, bool lastNonGsm = false) {
     std::u16string body = Text(static_cast<size_t>(state.range(0)), gsm);
     if (lastNonGsm) {
         body.back() = u'\u0416';
@@ -41,16 +39,21 @@ void CountSegmentsBench(benchmark::State& state, bool gsm, bool lastNonGsm = fal
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_CountSegmentsGsm(benchmark::State& state) { CountSegmentsBench(state, true); }
-void BM_CountSegmentsNonGsm(benchmark::State& state) { CountSegmentsBench(state, false); }
+void BM_CountSegmentsGsm(benchmark::State& state) {
+    CountSegmentsBench(state, true);
+}
+void BM_CountSegmentsNonGsm(benchmark::State& state) {
+    CountSegmentsBench(state, false);
+}
 BENCHMARK(BM_CountSegmentsGsm)->Arg(1)->Arg(160)->Arg(1999);
-void BM_CountSegmentsNonGsmLast(benchmark::State& state) { CountSegmentsBench(state, true, true); }
+void BM_CountSegmentsNonGsmLast(benchmark::State& state) {
+    CountSegmentsBench(state, true, true);
+}
 BENCHMARK(BM_CountSegmentsNonGsm)->Arg(1)->Arg(160)->Arg(1999);
 BENCHMARK(BM_CountSegmentsNonGsmLast)->Arg(1)->Arg(160)->Arg(1999);
 
 // The check at every check point on a day that has already been brought up to date.
-void BM_CheckBillingPeriodSameDay(benchmark::State& state)
-{
+void BM_CheckBillingPeriodSameDay(benchmark::State& state) {
     char pattern[] = "/tmp/quorvel-accounting-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         state.SkipWithError("no temporary directory");

@@ -30,8 +30,9 @@ int RunWriter(std::int64_t number) {
     bool there = false;
     while (::read(0, &byte, 1) == 1) {
         there = !there;
-        if (!device::MoveSms(number, there ? device::SmsFolder::kDeletedItems
-                                           : device::SmsFolder::kInbox, nullptr)) {
+        if (!device::MoveSms(number,
+                             there ? device::SmsFolder::kDeletedItems : device::SmsFolder::kInbox,
+                             nullptr)) {
             return 1;
         }
     }
@@ -46,7 +47,7 @@ const bool kIsWriter = [] {
 
 // A temporary device root, with the send delay set to 0 so the transport can be measured.
 class BenchDevice {
-public:
+  public:
     BenchDevice() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-cemapi-bench-XXXXXX").string();
@@ -57,7 +58,8 @@ public:
         std::ofstream(root_ / "profile", std::ios::app) << "smsSendDelayMs=0\n";
         ::setenv("DEVICE_ROOT", root_.c_str(), 1);
         device::UseRoot(root_);
-        for (int i = 0; i < kRows; ++i) device::ReceiveSms(u"+4917012345", u"benchmark text", nullptr);
+        for (int i = 0; i < kRows; ++i)
+            device::ReceiveSms(u"+4917012345", u"benchmark text", nullptr);
         MAPIInitialize(nullptr);
         MAPILogonEx(0, nullptr, nullptr, 0, &session_);
         OpenStore();
@@ -91,10 +93,11 @@ public:
         return folder;
     }
 
-private:
+  private:
     void OpenStore() {
         IMAPITable* table = nullptr;
-        if (session_ == nullptr || session_->GetMsgStoresTable(MAPI_UNICODE, &table) != S_OK) return;
+        if (session_ == nullptr || session_->GetMsgStoresTable(MAPI_UNICODE, &table) != S_OK)
+            return;
         for (;;) {
             LPSRowSet rows = nullptr;
             if (table->QueryRows(1, 0, &rows) != S_OK || rows->cRows != 1) {
@@ -125,9 +128,10 @@ BenchDevice& Device() {
 
 void QueryRowsWalk(benchmark::State& state) {
     IMAPIFolder* inbox = Device().Folder(PR_CE_IPM_INBOX_ENTRYID);
-    SizedSPropTagArray(6, columns) = {6, {PR_ENTRYID, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME,
-                                          PR_MESSAGE_DELIVERY_TIME, PR_SENDER_EMAIL_ADDRESS_W,
-                                          PR_MESSAGE_FLAGS}};
+    SizedSPropTagArray(6, columns) = {
+        6,
+        {PR_ENTRYID, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME, PR_MESSAGE_DELIVERY_TIME,
+         PR_SENDER_EMAIL_ADDRESS_W, PR_MESSAGE_FLAGS}};
     std::int64_t rows = 0;
     for (auto _ : state) {
         IMAPITable* table = nullptr;
@@ -155,13 +159,14 @@ void PlainSqliteWalk(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open((Device().root() / "store.db").c_str(), &db);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT m.id, p.tag, p.ival, p.bval FROM messages m"
-                       " JOIN folders f ON f.id = m.folder_id"
-                       " LEFT JOIN props p ON p.message_id = m.id"
-                       " WHERE f.role = 2 AND f.store_id = (SELECT id FROM stores WHERE position = 1)"
-                       " ORDER BY m.id",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT m.id, p.tag, p.ival, p.bval FROM messages m"
+        " JOIN folders f ON f.id = m.folder_id"
+        " LEFT JOIN props p ON p.message_id = m.id"
+        " WHERE f.role = 2 AND f.store_id = (SELECT id FROM stores WHERE position = 1)"
+        " ORDER BY m.id",
+        -1, &stmt, nullptr);
     std::int64_t rows = 0;
     for (auto _ : state) {
         std::int64_t last = -1;
@@ -182,7 +187,7 @@ void PlainSqliteWalk(benchmark::State& state) {
 BENCHMARK(PlainSqliteWalk)->Unit(benchmark::kMillisecond);
 
 class CountingSink final : public IMAPIAdviseSink {
-public:
+  public:
     HRESULT QueryInterface(REFIID, void** object) override {
         *object = nullptr;
         return E_NOINTERFACE;

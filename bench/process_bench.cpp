@@ -1,6 +1,7 @@
 // Process channel: cross-process datagram delivery, measured as a ping-pong between this
 // process and a forked echo process (one iteration = one datagram each way, each received
 // through WaitForChannel + DispatchPendingDatagrams), against the same within one process.
+#include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "device/channel.h"
 #include "device/root.h"
@@ -22,7 +21,7 @@ constexpr std::uint32_t kPong = 241;
 
 // A temporary device with this process attached and an echo process beside it.
 class EchoDevice {
-public:
+  public:
     EchoDevice() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
@@ -52,7 +51,7 @@ public:
     DWORD echo() const { return static_cast<DWORD>(echo_); }
     long pongs = 0;
 
-private:
+  private:
     [[noreturn]] static void RunEcho(DWORD parent, int readyFd) {
         if (!device::AttachProcess(u"\\Windows\\echo.exe")) ::_exit(1);
         device::SetDatagramHandler(kPing, [parent](DWORD, std::span<const std::byte> payload) {

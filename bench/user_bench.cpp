@@ -31,7 +31,7 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 // A temporary device root with this process attached and one window of the bench class.
 class BenchDevice {
-public:
+  public:
     BenchDevice() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-user-bench-XXXXXX").string();
@@ -43,8 +43,8 @@ public:
         wc.lpfnWndProc = CountingProc;
         wc.lpszClassName = u"Bench";
         RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, u"Bench", u"bench", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                  nullptr, nullptr, nullptr);
+        window_ = CreateWindowExW(0, u"Bench", u"bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
     }
     ~BenchDevice() {
         DestroyWindow(window_);
@@ -54,7 +54,7 @@ public:
     }
     HWND window() const { return window_; }
 
-private:
+  private:
     std::filesystem::path root_;
     HWND window_ = nullptr;
 };

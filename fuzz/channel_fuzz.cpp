@@ -37,22 +37,19 @@ struct Delivery {
 Delivery delivery;
 int sender = -1;
 
-void RemoveRoot(const std::filesystem::path& root)
-{
+void RemoveRoot(const std::filesystem::path& root) {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }
 
-std::filesystem::path& RootPath()
-{
+std::filesystem::path& RootPath() {
     static std::filesystem::path* root = new std::filesystem::path;
     return *root;
 }
 
 // A device of its own in a temporary root, this process attached, a handler, and a socket
 // connected to this process's channel.
-bool Setup()
-{
+bool Setup() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
     RootPath() = pattern;
@@ -80,8 +77,7 @@ bool Setup()
 }
 
 // The datagram the input describes: its bytes, with the fields the control byte names set right.
-std::vector<std::byte> BuildDatagram(const std::uint8_t* data, std::size_t size)
-{
+std::vector<std::byte> BuildDatagram(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t control = size > 0 ? data[0] : 0;
     std::vector<std::byte> datagram(size > 0 ? size - 1 : 0);
     if (!datagram.empty()) std::memcpy(datagram.data(), data + 1, datagram.size());
@@ -101,21 +97,20 @@ std::vector<std::byte> BuildDatagram(const std::uint8_t* data, std::size_t size)
 }
 
 // Whether the channel must accept the datagram, decided here from its bytes alone.
-bool WellFormed(const std::vector<std::byte>& datagram)
-{
+bool WellFormed(const std::vector<std::byte>& datagram) {
     if (datagram.size() < kHeaderSize) return false;
     DatagramHeader header;
     std::memcpy(&header, datagram.data(), kHeaderSize);
     return header.magic == 0x47445651 && header.version == 1 && header.headerSize == 20 &&
            header.payloadSize == datagram.size() - kHeaderSize &&
            header.payloadSize <= device::kMaxDatagram &&
-           header.senderPid == static_cast<std::uint32_t>(::getpid()) && header.kind == kHandledKind;
+           header.senderPid == static_cast<std::uint32_t>(::getpid()) &&
+           header.kind == kHandledKind;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = Setup();
     FUZZ_CHECK(ready);
     const std::vector<std::byte> datagram = BuildDatagram(data, size);

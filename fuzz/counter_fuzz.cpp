@@ -22,28 +22,27 @@ constexpr int kLastUsableYear = 30826;
 constexpr int kFirstClockYear = 1601;
 constexpr int kLastClockYear = 30827;
 
-int MonthLength(int year, int month)
-{
+int MonthLength(int year, int month) {
     static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : kLengths[month - 1];
 }
 
-uint16_t Word16(const uint8_t* at)
-{
+uint16_t Word16(const uint8_t* at) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-int InRange(int value, int first, int last)
-{
-    return first + static_cast<int>(static_cast<unsigned>(value) % static_cast<unsigned>(last - first + 1));
+int InRange(int value, int first, int last) {
+    return first +
+           static_cast<int>(static_cast<unsigned>(value) % static_cast<unsigned>(last - first + 1));
 }
 
 // A valid local time from six control bytes, its year within [firstYear, lastYear].
-SYSTEMTIME MakeTime(const uint8_t* at, int year, int firstYear, int lastYear)
-{
+SYSTEMTIME MakeTime(const uint8_t* at, int year, int firstYear, int lastYear) {
     SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(year < firstYear ? firstYear : year > lastYear ? lastYear : year);
+    time.wYear = static_cast<WORD>(year < firstYear  ? firstYear
+                                   : year > lastYear ? lastYear
+                                                     : year);
     time.wMonth = static_cast<WORD>(InRange(at[0], 1, 12));
     time.wDay = static_cast<WORD>(InRange(at[1], 1, MonthLength(time.wYear, time.wMonth)));
     time.wHour = static_cast<WORD>(InRange(at[2], 0, 23));
@@ -53,8 +52,7 @@ SYSTEMTIME MakeTime(const uint8_t* at, int year, int firstYear, int lastYear)
     return time;
 }
 
-bool SameRecord(const CounterRecord& a, const CounterRecord& b)
-{
+bool SameRecord(const CounterRecord& a, const CounterRecord& b) {
     BYTE first[kCounterBytes];
     BYTE second[kCounterBytes];
     EncodeCounterRecord(&a, first);
@@ -62,21 +60,18 @@ bool SameRecord(const CounterRecord& a, const CounterRecord& b)
     return std::memcmp(first, second, kCounterBytes) == 0;
 }
 
-bool DayTotalsZero(const CounterRecord& record)
-{
+bool DayTotalsZero(const CounterRecord& record) {
     for (int32_t total : record.dayTotals) {
         if (total != 0) return false;
     }
     return true;
 }
 
-bool StoredDateIs(const CounterRecord& record, const SYSTEMTIME& time)
-{
+bool StoredDateIs(const CounterRecord& record, const SYSTEMTIME& time) {
     return record.year == time.wYear && record.month == time.wMonth && record.day == time.wDay;
 }
 
-int32_t WordAt(const uint8_t* image, size_t word)
-{
+int32_t WordAt(const uint8_t* image, size_t word) {
     uint32_t bits = 0;
     for (int i = 3; i >= 0; --i) bits = (bits << 8) | image[word * 4 + static_cast<size_t>(i)];
     return static_cast<int32_t>(bits);
@@ -84,8 +79,7 @@ int32_t WordAt(const uint8_t* image, size_t word)
 
 // The invariants the billing engine and the ledger rely on, and what the repair keeps.
 void CheckRepaired(const CounterRecord& record, const uint8_t* image, size_t imageSize,
-                   const SYSTEMTIME& today)
-{
+                   const SYSTEMTIME& today) {
     FUZZ_CHECK(record.year >= kFirstUsableYear && record.year <= kLastUsableYear);
     FUZZ_CHECK(record.month >= 1 && record.month <= 12);
     FUZZ_CHECK(record.day >= 1 && record.day <= MonthLength(record.year, record.month));
@@ -105,8 +99,7 @@ void CheckRepaired(const CounterRecord& record, const uint8_t* image, size_t ima
 
 // An image of a complete, valid record comes back from decode, repair and encode unchanged.
 void CheckValidImageSurvives(const CounterRecord& decoded, bool repaired, const uint8_t* image,
-                             size_t imageSize)
-{
+                             size_t imageSize) {
     if (imageSize < kCounterBytes) return;
     const bool usableDate = decoded.year >= kFirstUsableYear && decoded.year <= kLastUsableYear &&
                             decoded.month >= 1 && decoded.month <= 12 && decoded.day >= 1 &&
@@ -124,28 +117,27 @@ void CheckValidImageSurvives(const CounterRecord& decoded, bool repaired, const 
 
 // What one billing check may do to the record, by the action it reports.
 void CheckAdvance(const CounterRecord& before, const CounterRecord& after, BillingAction action,
-                  const SYSTEMTIME& now)
-{
+                  const SYSTEMTIME& now) {
     CounterRecord expected = before;
     switch (action) {
-    case BillingAction::None:
-        FUZZ_CHECK(StoredDateIs(before, now));
-        break;
-    case BillingAction::TimeChange:
-        FUZZ_CHECK(!StoredDateIs(before, now));
-        break;
-    case BillingAction::MoveDate:
-        break;
-    case BillingAction::Rollover:
-        std::memset(expected.dayTotals, 0, sizeof expected.dayTotals);
-        expected.lastPeriodTotal = before.periodTotal;
-        expected.periodTotal = 0;
-        break;
-    case BillingAction::Reset:
-        std::memset(expected.dayTotals, 0, sizeof expected.dayTotals);
-        expected.lastPeriodTotal = 0;
-        expected.periodTotal = 0;
-        break;
+        case BillingAction::None:
+            FUZZ_CHECK(StoredDateIs(before, now));
+            break;
+        case BillingAction::TimeChange:
+            FUZZ_CHECK(!StoredDateIs(before, now));
+            break;
+        case BillingAction::MoveDate:
+            break;
+        case BillingAction::Rollover:
+            std::memset(expected.dayTotals, 0, sizeof expected.dayTotals);
+            expected.lastPeriodTotal = before.periodTotal;
+            expected.periodTotal = 0;
+            break;
+        case BillingAction::Reset:
+            std::memset(expected.dayTotals, 0, sizeof expected.dayTotals);
+            expected.lastPeriodTotal = 0;
+            expected.periodTotal = 0;
+            break;
     }
     if (action != BillingAction::None && action != BillingAction::TimeChange) {
         FUZZ_CHECK(StoredDateIs(after, now));
@@ -161,16 +153,16 @@ void CheckAdvance(const CounterRecord& before, const CounterRecord& after, Billi
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t control[kControlBytes] = {};
     std::memcpy(control, data, size < kControlBytes ? size : kControlBytes);
     const uint8_t* image = size > kControlBytes ? data + kControlBytes : nullptr;
     size_t imageSize = size > kControlBytes ? size - kControlBytes : 0;
     if (imageSize > kMaxImage) imageSize = kMaxImage;
 
-    const SYSTEMTIME today = MakeTime(control + 2, InRange(Word16(control), kFirstUsableYear, kLastUsableYear),
-                                      kFirstUsableYear, kLastUsableYear);
+    const SYSTEMTIME today =
+        MakeTime(control + 2, InRange(Word16(control), kFirstUsableYear, kLastUsableYear),
+                 kFirstUsableYear, kLastUsableYear);
     device::FreezeLocalTime(&today);
 
     BYTE bytes[kCounterBytes] = {};
@@ -184,8 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The clock reading: near the stored date when the low bit says so, anywhere otherwise.
     const int delta = static_cast<int>(control[8] % 5) - 2;
-    const int year = (control[9] & 1) ? record.year + delta
-                                      : InRange(Word16(control + 8) >> 1, kFirstClockYear, kLastClockYear);
+    const int year = (control[9] & 1)
+                         ? record.year + delta
+                         : InRange(Word16(control + 8) >> 1, kFirstClockYear, kLastClockYear);
     const SYSTEMTIME now = MakeTime(control + 10, year, kFirstClockYear, kLastClockYear);
     const CounterRecord before = record;
     const BillingAction action = AdvanceBillingPeriod(&record, now);

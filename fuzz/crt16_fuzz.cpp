@@ -28,11 +28,16 @@ constexpr size_t kArguments = 12;
 const WCHAR kLongText[] = u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
 const WCHAR kMixedText[] = u"Quorvel \u20AC \u00E9 \U0001F600";
 
-bool IsTextArgument(size_t index) { return index % 3 == 0; }
-bool IsFlag(WCHAR c) { return c == u'-' || c == u'0' || c == u'+' || c == u' ' || c == u'#'; }
-bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
-bool IsConversion(WCHAR c)
-{
+bool IsTextArgument(size_t index) {
+    return index % 3 == 0;
+}
+bool IsFlag(WCHAR c) {
+    return c == u'-' || c == u'0' || c == u'+' || c == u' ' || c == u'#';
+}
+bool IsDigit(WCHAR c) {
+    return c >= u'0' && c <= u'9';
+}
+bool IsConversion(WCHAR c) {
     return c == u's' || c == u'c' || c == u'd' || c == u'i' || c == u'u' || c == u'x' || c == u'X';
 }
 
@@ -46,15 +51,13 @@ struct Directive {
     WCHAR conversion = 0;
 };
 
-std::string Digits(const std::vector<WCHAR>& format, size_t& at)
-{
+std::string Digits(const std::vector<WCHAR>& format, size_t& at) {
     std::string digits;
     while (IsDigit(format[at])) digits += static_cast<char>(format[at++]);
     return digits;
 }
 
-Directive ParseDirective(const std::vector<WCHAR>& format, size_t percent)
-{
+Directive ParseDirective(const std::vector<WCHAR>& format, size_t percent) {
     Directive d;
     d.percent = percent;
     size_t at = percent + 1;
@@ -72,8 +75,7 @@ Directive ParseDirective(const std::vector<WCHAR>& format, size_t percent)
 }
 
 // Rewrites `format` (zero-terminated) so each conversion matches the argument it will read.
-void FilterFormat(std::vector<WCHAR>& format)
-{
+void FilterFormat(std::vector<WCHAR>& format) {
     size_t next = 0;
     size_t at = 0;
     while (format[at] != 0) {
@@ -100,14 +102,12 @@ void FilterFormat(std::vector<WCHAR>& format)
 const WCHAR* const kTexts[4] = {u"", kLongText, kMixedText, u"%s%d"};
 constexpr int kInts[8] = {INT_MIN, -1, 0, 7, INT_MAX, 0x1234ABCD, 255, -100};
 
-int FormatAll(WCHAR* buffer, const WCHAR* format)
-{
+int FormatAll(WCHAR* buffer, const WCHAR* format) {
     return wsprintfW(buffer, format, kTexts[0], kInts[0], kInts[1], kTexts[1], kInts[2], kInts[3],
                      kTexts[2], kInts[4], kInts[5], kTexts[3], kInts[6], kInts[7]);
 }
 
-int FormatAllBounded(WCHAR* buffer, size_t count, const WCHAR* format)
-{
+int FormatAllBounded(WCHAR* buffer, size_t count, const WCHAR* format) {
     return _snwprintf(buffer, count, format, kTexts[0], kInts[0], kInts[1], kTexts[1], kInts[2],
                       kInts[3], kTexts[2], kInts[4], kInts[5], kTexts[3], kInts[6], kInts[7]);
 }
@@ -115,8 +115,8 @@ int FormatAllBounded(WCHAR* buffer, size_t count, const WCHAR* format)
 // The host's narrow snprintf on one directive, widened; each 'Z' of its output is replaced
 // by the next unit of `placeholders` (the text or character the directive stands for).
 template <typename Argument>
-std::u16string HostFormat(const std::string& directive, Argument argument, const std::u16string& placeholders)
-{
+std::u16string HostFormat(const std::string& directive, Argument argument,
+                          const std::u16string& placeholders) {
     const int length = std::snprintf(nullptr, 0, directive.c_str(), argument);
     std::vector<char> text(static_cast<size_t>(length) + 1);
     std::snprintf(text.data(), text.size(), directive.c_str(), argument);
@@ -124,17 +124,19 @@ std::u16string HostFormat(const std::string& directive, Argument argument, const
     size_t next = 0;
     for (int i = 0; i < length; ++i) {
         const char c = text[static_cast<size_t>(i)];
-        wide += c == 'Z' && next < placeholders.size() ? placeholders[next++] : static_cast<char16_t>(c);
+        wide += c == 'Z' && next < placeholders.size() ? placeholders[next++]
+                                                       : static_cast<char16_t>(c);
     }
     return wide;
 }
 
-bool Has(const std::string& flags, const char* any) { return flags.find_first_of(any) != std::string::npos; }
+bool Has(const std::string& flags, const char* any) {
+    return flags.find_first_of(any) != std::string::npos;
+}
 
 // What one conversion directive should give, or nothing where the host's printf and the
 // device's formatter are not meant to agree (flags C leaves undefined, very large widths).
-std::optional<std::u16string> ExpectedConversion(const Directive& d, size_t slot)
-{
+std::optional<std::u16string> ExpectedConversion(const Directive& d, size_t slot) {
     std::string precision = d.precision;
     while (precision.size() > 1 && precision[0] == '0') precision.erase(0, 1);
     if (d.width.size() > 5 || precision.size() > 5) return std::nullopt;
@@ -157,8 +159,7 @@ std::optional<std::u16string> ExpectedConversion(const Directive& d, size_t slot
 }
 
 // The whole text the filtered format should give, or nothing where it cannot be told.
-std::optional<std::u16string> ExpectedOutput(const std::vector<WCHAR>& format)
-{
+std::optional<std::u16string> ExpectedOutput(const std::vector<WCHAR>& format) {
     std::u16string out;
     size_t next = 0;
     size_t at = 0;
@@ -185,22 +186,23 @@ std::optional<std::u16string> ExpectedOutput(const std::vector<WCHAR>& format)
 }
 
 // A buffer of `size` units followed by guard units.
-std::vector<WCHAR> GuardedBuffer(size_t size) { return std::vector<WCHAR>(size + kGuard, kGuardUnit); }
+std::vector<WCHAR> GuardedBuffer(size_t size) {
+    return std::vector<WCHAR>(size + kGuard, kGuardUnit);
+}
 
-void CheckGuards(const std::vector<WCHAR>& buffer, size_t size)
-{
+void CheckGuards(const std::vector<WCHAR>& buffer, size_t size) {
     for (size_t i = size; i < buffer.size(); ++i) FUZZ_CHECK(buffer[i] == kGuardUnit);
 }
 
-void CheckFormatting(const std::vector<WCHAR>& format, size_t count)
-{
+void CheckFormatting(const std::vector<WCHAR>& format, size_t count) {
     std::vector<WCHAR> full = GuardedBuffer(kWsprintfCapacity);
     const int written = FormatAll(full.data(), format.data());
     CheckGuards(full, kWsprintfCapacity);
     FUZZ_CHECK(written >= 0 && static_cast<size_t>(written) < kWsprintfCapacity);
     FUZZ_CHECK(full[static_cast<size_t>(written)] == 0);
     if (const auto expected = ExpectedOutput(format)) {
-        const size_t kept = expected->size() < kWsprintfCapacity - 1 ? expected->size() : kWsprintfCapacity - 1;
+        const size_t kept =
+            expected->size() < kWsprintfCapacity - 1 ? expected->size() : kWsprintfCapacity - 1;
         FUZZ_CHECK(static_cast<size_t>(written) == kept);
         FUZZ_CHECK(std::equal(full.begin(), full.begin() + written, expected->begin()));
     }
@@ -225,8 +227,7 @@ void CheckFormatting(const std::vector<WCHAR>& format, size_t count)
 }
 
 // _itow's digits read back by hand; radix 10 also through _wtol.
-void CheckItow(int32_t value, int radix)
-{
+void CheckItow(int32_t value, int radix) {
     std::vector<WCHAR> text = GuardedBuffer(34);
     _itow(value, text.data(), radix);
     CheckGuards(text, 34);
@@ -255,8 +256,7 @@ void CheckItow(int32_t value, int radix)
 }
 
 // _wtol on the raw text: white space, a sign, digits, clamped to the 32-bit range.
-void CheckWtol(const std::vector<WCHAR>& text)
-{
+void CheckWtol(const std::vector<WCHAR>& text) {
     size_t at = 0;
     while (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r')) ++at;
     const bool negative = text[at] == u'-';
@@ -274,13 +274,12 @@ void CheckWtol(const std::vector<WCHAR>& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7) return 0;
     const size_t count = static_cast<size_t>(data[0] | (data[1] << 8)) % (kWsprintfCapacity + 64);
-    const auto number = static_cast<int32_t>(static_cast<uint32_t>(data[2]) | (static_cast<uint32_t>(data[3]) << 8) |
-                                             (static_cast<uint32_t>(data[4]) << 16) |
-                                             (static_cast<uint32_t>(data[5]) << 24));
+    const auto number = static_cast<int32_t>(
+        static_cast<uint32_t>(data[2]) | (static_cast<uint32_t>(data[3]) << 8) |
+        (static_cast<uint32_t>(data[4]) << 16) | (static_cast<uint32_t>(data[5]) << 24));
     const int radix = data[6] % 40;
     std::vector<WCHAR> text;
     for (size_t at = 7; at + 1 < size; at += 2) {

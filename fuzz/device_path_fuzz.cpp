@@ -20,25 +20,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t kPathUnits[] = {u'\\', u'\\', u'/', u'/', u'.', u'.', u'.', u'a', u'A',
-                                   u'q', u'Q', u'\u00C4', u'\u00E4', u' ', 0, 0xD800};
+constexpr char16_t kPathUnits[] = {u'\\', u'\\', u'/', u'/',      u'.',      u'.', u'.', u'a',
+                                   u'A',  u'q',  u'Q', u'\u00C4', u'\u00E4', u' ', 0,    0xD800};
 
-fs::path& RootPath()
-{
+fs::path& RootPath() {
     static fs::path* root = new fs::path;
     return *root;
 }
 
-void MakeFile(const fs::path& relative)
-{
+void MakeFile(const fs::path& relative) {
     const fs::path file = device::FileSystemRoot() / relative;
     fs::create_directories(file.parent_path());
     if (FILE* stream = std::fopen(file.c_str(), "wb")) std::fclose(stream);
 }
 
 // A device in a temporary root, with a few names for the case-blind matching to find.
-bool Setup()
-{
+bool Setup() {
     std::string pattern = (fs::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
     RootPath() = pattern;
@@ -54,11 +51,12 @@ bool Setup()
     return fs::is_directory(device::FileSystemRoot());
 }
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
 
 // The names of an absolute device path, or false when it must be refused.
-bool SplitNames(const std::u16string& path, std::vector<std::u16string>* names)
-{
+bool SplitNames(const std::u16string& path, std::vector<std::u16string>* names) {
     if (path.empty() || !IsSeparator(path[0])) return false;
     std::u16string name;
     for (size_t at = 1; at <= path.size(); ++at) {
@@ -76,8 +74,7 @@ bool SplitNames(const std::u16string& path, std::vector<std::u16string>* names)
     return true;
 }
 
-void CheckHostPath(const fs::path& host, const std::vector<std::u16string>& names)
-{
+void CheckHostPath(const fs::path& host, const std::vector<std::u16string>& names) {
     const fs::path base = device::FileSystemRoot();
     auto part = host.begin();
     for (const fs::path& baseName : base) {
@@ -97,8 +94,7 @@ void CheckHostPath(const fs::path& host, const std::vector<std::u16string>& name
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = Setup();
     FUZZ_CHECK(ready);
     if (size == 0) return 0;

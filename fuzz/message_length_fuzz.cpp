@@ -29,22 +29,19 @@ static_assert(sizeof kExtension / sizeof(char16_t) - 1 == 10);
 static_assert(sizeof kExtra / sizeof(char16_t) - 1 == 15);
 
 template <size_t N>
-bool Contains(const char16_t (&set)[N], char16_t c)
-{
+bool Contains(const char16_t (&set)[N], char16_t c) {
     for (size_t i = 0; i + 1 < N; ++i) {
         if (set[i] == c) return true;
     }
     return false;
 }
 
-bool InAlphabet(char16_t c)
-{
+bool InAlphabet(char16_t c) {
     return Contains(kBasic, c) || Contains(kExtension, c) || Contains(kExtra, c);
 }
 
 // Any unit of the alphabet, picked by number.
-char16_t AlphabetUnit(unsigned pick)
-{
+char16_t AlphabetUnit(unsigned pick) {
     constexpr unsigned kBasicCount = 128, kExtensionCount = 10, kExtraCount = 15;
     pick %= kBasicCount + kExtensionCount + kExtraCount;
     if (pick < kBasicCount) return kBasic[pick];
@@ -54,8 +51,7 @@ char16_t AlphabetUnit(unsigned pick)
 }
 
 // Septets of a text, or -1 when a character is not in the alphabet.
-int64_t Septets(const std::vector<char16_t>& text)
-{
+int64_t Septets(const std::vector<char16_t>& text) {
     int64_t septets = 0;
     for (char16_t c : text) {
         if (!InAlphabet(c)) return -1;
@@ -64,8 +60,7 @@ int64_t Septets(const std::vector<char16_t>& text)
     return septets;
 }
 
-int32_t ExpectedSegments(const std::vector<char16_t>& subject, const std::vector<char16_t>& body)
-{
+int32_t ExpectedSegments(const std::vector<char16_t>& subject, const std::vector<char16_t>& body) {
     const int64_t joiner = !subject.empty() && !body.empty() ? 1 : 0;
     const int64_t subjectSeptets = Septets(subject);
     const int64_t bodySeptets = Septets(body);
@@ -81,8 +76,7 @@ int32_t ExpectedSegments(const std::vector<char16_t>& subject, const std::vector
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const bool fromAlphabet = (data[0] & 1) != 0;
     const size_t split = static_cast<size_t>(data[1] | (data[2] << 8));
@@ -90,11 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = 3; at + 1 < size; at += 2) {
         const unsigned raw = static_cast<unsigned>(data[at] | (data[at + 1] << 8));
         // In alphabet mode the top values stay raw, so a stray non-GSM unit still turns up.
-        units.push_back(fromAlphabet && raw < 0xFF00 ? AlphabetUnit(raw) : static_cast<char16_t>(raw));
+        units.push_back(fromAlphabet && raw < 0xFF00 ? AlphabetUnit(raw)
+                                                     : static_cast<char16_t>(raw));
     }
     const size_t subjectLength = split % (units.size() + 1);
-    const std::vector<char16_t> subject(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(subjectLength));
-    const std::vector<char16_t> body(units.begin() + static_cast<std::ptrdiff_t>(subjectLength), units.end());
+    const std::vector<char16_t> subject(units.begin(),
+                                        units.begin() + static_cast<std::ptrdiff_t>(subjectLength));
+    const std::vector<char16_t> body(units.begin() + static_cast<std::ptrdiff_t>(subjectLength),
+                                     units.end());
 
     // Exactly-sized copies, so reading past either text is caught.
     const std::vector<WCHAR> subjectCopy(subject.begin(), subject.end());

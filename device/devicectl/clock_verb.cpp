@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(unsigned year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 unsigned DaysInMonth(unsigned year, unsigned month) {
     static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -25,8 +27,8 @@ bool ParseTime(const std::string& text, SYSTEMTIME* time) {
     auto field = [&](std::size_t at, std::size_t length) {
         return static_cast<WORD>(std::stoi(text.substr(at, length)));
     };
-    *time = SYSTEMTIME{field(0, 4), field(5, 2), 0, field(8, 2),
-                       field(11, 2), field(14, 2), field(17, 2), 0};
+    *time = SYSTEMTIME{field(0, 4),  field(5, 2),  0, field(8, 2), field(11, 2),
+                       field(14, 2), field(17, 2), 0};
     return time->wYear >= 1601 && time->wMonth >= 1 && time->wMonth <= 12 && time->wDay >= 1 &&
            time->wDay <= DaysInMonth(time->wYear, time->wMonth) && time->wHour < 24 &&
            time->wMinute < 60 && time->wSecond < 60;

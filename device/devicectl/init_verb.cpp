@@ -34,8 +34,8 @@ int RunInit(const std::vector<std::string>& args) {
         }
     }
     if (!device::FindProfile(profile)) {
-        return UsageError("init", "unknown profile \"" + profile + "\"; known profiles: " +
-                                      KnownProfileNames());
+        return UsageError(
+            "init", "unknown profile \"" + profile + "\"; known profiles: " + KnownProfileNames());
     }
     std::string error;
     if (!device::CreateDevice(device::Root(), profile, &error)) return Fail("init", error);

@@ -10,11 +10,12 @@ namespace {
 int RunInstall(const std::vector<std::string>& args) {
     using namespace devicectl;
     if (WantsHelp(args)) {
-        PrintVerbHelp("install PROGRAM DEVICE-DIR [--name NAME]",
-                      "Makes the host executable PROGRAM part of the device: a link to it in the\n"
-                      "device directory DEVICE-DIR (created if needed), named NAME or like the\n"
-                      "program. Prints the device path to start it by.\n\n"
-                      "example: devicectl install build/app/Quorvel.exe '\\Program Files\\Quorvel'\n");
+        PrintVerbHelp(
+            "install PROGRAM DEVICE-DIR [--name NAME]",
+            "Makes the host executable PROGRAM part of the device: a link to it in the\n"
+            "device directory DEVICE-DIR (created if needed), named NAME or like the\n"
+            "program. Prints the device path to start it by.\n\n"
+            "example: devicectl install build/app/Quorvel.exe '\\Program Files\\Quorvel'\n");
         return kExitSuccess;
     }
     std::vector<std::string> positional;

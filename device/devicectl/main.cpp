@@ -56,5 +56,6 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return devicectl::kExitUsage;
     }
-    return verb->run(std::vector<std::string>(words.begin() + static_cast<long>(i) + 1, words.end()));
+    return verb->run(
+        std::vector<std::string>(words.begin() + static_cast<long>(i) + 1, words.end()));
 }

@@ -35,8 +35,7 @@ void PrintJson(const std::vector<device::ProcessInfo>& processes) {
     for (std::size_t i = 0; i < processes.size(); ++i) {
         const std::string path = device::ToUtf8(processes[i].exePath);
         std::printf("%s\n  {\"pid\": %u, \"name\": %s, \"path\": %s}", i ? "," : "",
-                    processes[i].pid, JsonString(FileName(path)).c_str(),
-                    JsonString(path).c_str());
+                    processes[i].pid, JsonString(FileName(path)).c_str(), JsonString(path).c_str());
     }
     std::printf("%s]\n", processes.empty() ? "" : "\n");
 }

@@ -17,10 +17,14 @@ constexpr int kRegistrationWaitMs = 5000;
 
 std::string StartError(DWORD error, const std::string& program) {
     switch (error) {
-        case ERROR_FILE_NOT_FOUND: return "no program at " + program;
-        case ERROR_PATH_NOT_FOUND: return "no such device directory for " + program;
-        case ERROR_ACCESS_DENIED: return program + " is not an executable program";
-        default: return "cannot start " + program + " (error " + std::to_string(error) + ")";
+        case ERROR_FILE_NOT_FOUND:
+            return "no program at " + program;
+        case ERROR_PATH_NOT_FOUND:
+            return "no such device directory for " + program;
+        case ERROR_ACCESS_DENIED:
+            return program + " is not an executable program";
+        default:
+            return "cannot start " + program + " (error " + std::to_string(error) + ")";
     }
 }
 

@@ -10,7 +10,9 @@
 namespace devicectl {
 namespace {
 
-std::string Utf8(const std::u16string& text) { return device::ToUtf8(text); }
+std::string Utf8(const std::u16string& text) {
+    return device::ToUtf8(text);
+}
 
 std::string Peer(const device::SmsRecord& record) {
     if (!record.sender.empty()) return Utf8(record.sender);

@@ -91,12 +91,14 @@ std::optional<std::u16string> Text(const Args& args, std::string* error) {
         *error = "give the text as one argument (quote it)";
         return std::nullopt;
     }
-    std::string utf8 = args.positional.empty() ? devicectl::ReadStandardInput() : args.positional[0];
+    std::string utf8 =
+        args.positional.empty() ? devicectl::ReadStandardInput() : args.positional[0];
     return devicectl::DecodeUtf8Strict(utf8, error);
 }
 
 std::optional<std::int64_t> ParseId(const std::string& word) {
-    if (word.empty() || word.size() > 18 || word.find_first_not_of("0123456789") != std::string::npos) {
+    if (word.empty() || word.size() > 18 ||
+        word.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
     std::int64_t id = std::stoll(word);
@@ -127,7 +129,8 @@ int AwaitSend(std::int64_t id) {
     for (;;) {
         device::CompleteDueSms();
         auto record = device::FindSms(id, &error);
-        if (!record) return Fail(kVerb, "message " + std::to_string(id) + " vanished while sending");
+        if (!record)
+            return Fail(kVerb, "message " + std::to_string(id) + " vanished while sending");
         if (record->folder != device::SmsFolder::kOutbox) {
             bool sent = record->folder == device::SmsFolder::kSentItems;
             std::printf("%lld %s\n", static_cast<long long>(id), sent ? "sent" : "failed");
@@ -228,7 +231,8 @@ int FailNext(const std::vector<std::string>& words) {
     if (!Parse(words, "", &args, &error)) return UsageError(kVerb, error);
     if (args.positional.size() != 1) return UsageError(kVerb, "fail-next needs N");
     const std::string& word = args.positional[0];
-    if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos) {
+    if (word.empty() || word.size() > 9 ||
+        word.find_first_not_of("0123456789") != std::string::npos) {
         return UsageError(kVerb, "\"" + word + "\" is no count");
     }
     if (!device::SetSmsFailNext(std::stoll(word), &error)) return Fail(kVerb, error);
@@ -247,7 +251,8 @@ int RunSms(const std::vector<std::string>& args) {
     if (command == "send") return Send(rest);
     if (command == "receive") return Receive(rest);
     if (command == "list") return List(rest);
-    if (command == "read" || command == "move" || command == "delete") return OnMessage(command, rest);
+    if (command == "read" || command == "move" || command == "delete")
+        return OnMessage(command, rest);
     if (command == "fail-next") return FailNext(rest);
     return UsageError(kVerb, "unknown command \"" + command + "\"");
 }

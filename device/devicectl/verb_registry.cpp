@@ -16,7 +16,9 @@ std::vector<Verb>& Verbs() {
 
 }  // namespace
 
-VerbRegistrar::VerbRegistrar(Verb verb) { Verbs().push_back(verb); }
+VerbRegistrar::VerbRegistrar(Verb verb) {
+    Verbs().push_back(verb);
+}
 
 std::vector<Verb> RegisteredVerbs() {
     std::vector<Verb> verbs = Verbs();

@@ -79,6 +79,8 @@ HRESULT BodyStream::Commit(DWORD) {
     return S_OK;
 }
 
-HRESULT BodyStream::Revert() { return S_OK; }
+HRESULT BodyStream::Revert() {
+    return S_OK;
+}
 
 }  // namespace cemapi

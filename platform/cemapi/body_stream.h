@@ -11,7 +11,7 @@ namespace cemapi {
 class Message;
 
 class BodyStream final : public MapiObject<IStream> {
-public:
+  public:
     // `owner` is null for a read-only stream; a writable stream AddRefs its message and hands
     // the text back at Commit (and at its last Release if not committed).
     BodyStream(std::vector<std::uint8_t> bytes, Message* owner, ULONG tag);
@@ -24,7 +24,7 @@ public:
     HRESULT Commit(DWORD flags) override;
     HRESULT Revert() override;
 
-private:
+  private:
     bool Answers(REFIID riid) const override;
 
     std::vector<std::uint8_t> bytes_;

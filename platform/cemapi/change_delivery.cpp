@@ -47,8 +47,12 @@ Registry& State() {
     return *registry;
 }
 
-std::int64_t Pid() { return static_cast<std::int64_t>(device::CurrentProcess().pid); }
-std::int64_t Stamp() { return static_cast<std::int64_t>(device::CurrentProcess().startStamp); }
+std::int64_t Pid() {
+    return static_cast<std::int64_t>(device::CurrentProcess().pid);
+}
+std::int64_t Stamp() {
+    return static_cast<std::int64_t>(device::CurrentProcess().startStamp);
+}
 
 bool Subscribe(Database& db, std::int64_t* latest) {
     return db.Write([latest](Database& tx) {
@@ -67,8 +71,9 @@ void Unsubscribe(Database& db) {
                    .Bind(1, Pid())
                    .Bind(2, Stamp())
                    .Run() &&
-               tx.Prepare("DELETE FROM notifications WHERE seq <="
-                          " (SELECT MIN(cursor) FROM subscriptions)")
+               tx.Prepare(
+                     "DELETE FROM notifications WHERE seq <="
+                     " (SELECT MIN(cursor) FROM subscriptions)")
                    .Run();
     });
 }
@@ -76,15 +81,17 @@ void Unsubscribe(Database& db) {
 // Records how far this process has read, and drops the changes every subscriber has read.
 void SaveCursor(Database& db, std::int64_t cursor) {
     db.Write([cursor](Database& tx) {
-        return tx.Prepare("UPDATE subscriptions SET cursor = ? WHERE pid = ? AND stamp = ?"
-                          " AND cursor < ?")
+        return tx.Prepare(
+                     "UPDATE subscriptions SET cursor = ? WHERE pid = ? AND stamp = ?"
+                     " AND cursor < ?")
                    .Bind(1, cursor)
                    .Bind(2, Pid())
                    .Bind(3, Stamp())
                    .Bind(4, cursor)
                    .Run() &&
-               tx.Prepare("DELETE FROM notifications WHERE seq <="
-                          " (SELECT MIN(cursor) FROM subscriptions)")
+               tx.Prepare(
+                     "DELETE FROM notifications WHERE seq <="
+                     " (SELECT MIN(cursor) FROM subscriptions)")
                    .Run();
     });
 }
@@ -201,8 +208,9 @@ bool RemoveAdvise(ULONG connection) {
     bool nowEmpty = false;
     {
         std::lock_guard guard(registry.lock);
-        auto found = std::find_if(registry.advises.begin(), registry.advises.end(),
-                                  [connection](const auto& a) { return a->connection == connection; });
+        auto found =
+            std::find_if(registry.advises.begin(), registry.advises.end(),
+                         [connection](const auto& a) { return a->connection == connection; });
         if (found == registry.advises.end()) return false;
         removed = *found;
         removed->removed = true;

@@ -38,8 +38,10 @@ bool Forget(Database& db, const std::vector<Subscriber>& dead) {
                 return false;
             }
         }
-        return tx.Prepare("DELETE FROM notifications WHERE seq <="
-                          " (SELECT MIN(cursor) FROM subscriptions)")
+        return tx
+            .Prepare(
+                "DELETE FROM notifications WHERE seq <="
+                " (SELECT MIN(cursor) FROM subscriptions)")
             .Run();
     });
 }
@@ -78,8 +80,9 @@ bool RecordChange(Database& db, const ChangeRecord& change) {
              .Run()) {
         return false;
     }
-    bool ok = db.Prepare("INSERT INTO notifications(store_id, event, obj_type, entry_id,"
-                         " parent_id, old_parent_id) VALUES(?, ?, ?, ?, ?, ?)")
+    bool ok = db.Prepare(
+                    "INSERT INTO notifications(store_id, event, obj_type, entry_id,"
+                    " parent_id, old_parent_id) VALUES(?, ?, ?, ?, ?, ?)")
                   .Bind(1, change.storeId)
                   .Bind(2, static_cast<std::int64_t>(change.event))
                   .Bind(3, static_cast<std::int64_t>(change.objType))

@@ -33,8 +33,8 @@ std::optional<DecodedEntryId> DecodeEntryId(std::span<const std::uint8_t> bytes)
 
 std::optional<DecodedEntryId> DecodeEntryId(unsigned long size, const void* bytes) {
     if (bytes == nullptr) return std::nullopt;
-    return DecodeEntryId(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes),
-                                                       size));
+    return DecodeEntryId(
+        std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size));
 }
 
 }  // namespace cemapi

@@ -3,8 +3,8 @@
 
 #include "entry_id.h"
 #include "folder.h"
-#include "message_records.h"
 #include "message.h"
+#include "message_records.h"
 #include "msg_store.h"
 #include "store_catalog.h"
 #include "store_db.h"

@@ -74,7 +74,9 @@ bool Folder::Answers(REFIID riid) const {
            IsEqualIID(riid, IID_IMAPIProp);
 }
 
-HRESULT Folder::SaveChanges(ULONG) { return S_OK; }
+HRESULT Folder::SaveChanges(ULONG) {
+    return S_OK;
+}
 
 HRESULT Folder::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPropValue* values) {
     if (count == nullptr || values == nullptr) return MAPI_E_INVALID_PARAMETER;
@@ -166,7 +168,8 @@ HRESULT Folder::SetReadFlags(LPENTRYLIST messages, ULONG_PTR, LPMAPIPROGRESS, UL
     if (db == nullptr) return MAPI_E_CALL_FAILED;
     auto entries = AllEntryIds(*db, folderId_);
     std::vector<SBinary> binaries;
-    for (auto& entry : entries) binaries.push_back(SBinary{static_cast<ULONG>(entry.size()), entry.data()});
+    for (auto& entry : entries)
+        binaries.push_back(SBinary{static_cast<ULONG>(entry.size()), entry.data()});
     ENTRYLIST all{static_cast<ULONG>(binaries.size()), binaries.data()};
     return ForEachInFolder(&all, folderId_, apply);
 }

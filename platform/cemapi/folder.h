@@ -10,13 +10,14 @@
 namespace cemapi {
 
 class Folder final : public MapiObject<IMAPIFolder> {
-public:
+  public:
     Folder(IMAPISession* session, std::int64_t storeId, std::int64_t folderId);
 
     std::int64_t FolderId() const { return folderId_; }
 
     HRESULT SaveChanges(ULONG flags) override;
-    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* values) override;
+    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count,
+                     LPSPropValue* values) override;
     HRESULT GetPropList(ULONG flags, LPSPropTagArray* tags) override;
     HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
                          LPUNKNOWN* object) override;
@@ -36,7 +37,7 @@ public:
     HRESULT SetReadFlags(LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress,
                          ULONG flags) override;
 
-private:
+  private:
     bool Answers(REFIID riid) const override;
 
     SessionRef session_;

@@ -22,7 +22,9 @@ std::u16string_view FolderRoleName(int role) {
     return role >= 0 && role < kFolderRoleCount ? kNames[role] : std::u16string_view{};
 }
 
-ULONG FolderRoleTag(int role) { return role >= 0 && role < kFolderRoleCount ? kTags[role] : 0; }
+ULONG FolderRoleTag(int role) {
+    return role >= 0 && role < kFolderRoleCount ? kTags[role] : 0;
+}
 
 std::optional<int> RoleOfFolderTag(ULONG tag) {
     for (int role = 0; role < kFolderRoleCount; ++role) {

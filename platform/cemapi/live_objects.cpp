@@ -12,5 +12,7 @@ std::atomic<long>& LiveObjectCounter() {
 }  // namespace cemapi
 
 namespace device {
-long LiveMapiObjects() { return cemapi::LiveObjectCounter().load(std::memory_order_relaxed); }
+long LiveMapiObjects() {
+    return cemapi::LiveObjectCounter().load(std::memory_order_relaxed);
+}
 }  // namespace device

@@ -13,7 +13,7 @@ std::atomic<long>& LiveObjectCounter();
 // Release. QueryInterface answers the identifiers that Answers() accepts.
 template <class Interface>
 class MapiObject : public Interface {
-public:
+  public:
     MapiObject() { LiveObjectCounter().fetch_add(1, std::memory_order_relaxed); }
     MapiObject(const MapiObject&) = delete;
     MapiObject& operator=(const MapiObject&) = delete;
@@ -34,10 +34,10 @@ public:
         return left;
     }
 
-protected:
+  protected:
     virtual bool Answers(REFIID riid) const = 0;
 
-private:
+  private:
     std::atomic<ULONG> refs_{1};
 };
 

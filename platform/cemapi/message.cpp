@@ -16,7 +16,8 @@ namespace {
 constexpr std::u16string_view kSmsClass = u"IPM.SMStext";
 
 bool IsStreamInterface(LPCIID iid) {
-    return iid != nullptr && (IsEqualIID(*iid, IID_IStream) || IsEqualIID(*iid, IID_ISequentialStream));
+    return iid != nullptr &&
+           (IsEqualIID(*iid, IID_IStream) || IsEqualIID(*iid, IID_ISequentialStream));
 }
 
 PropMap RecipientFrom(const ADRENTRY& entry) {
@@ -132,8 +133,8 @@ HRESULT Message::SetProps(ULONG count, LPSPropValue values, LPSPropProblemArray*
         ULONG tag = values[i].ulPropTag;
         std::optional<Prop> prop = FromSPropValue(values[i]);
         if (IsComputedTag(tag) || !prop) {
-            failed.push_back(SPropProblem{i, tag, IsComputedTag(tag) ? MAPI_E_NO_ACCESS
-                                                                     : MAPI_E_INVALID_TYPE});
+            failed.push_back(
+                SPropProblem{i, tag, IsComputedTag(tag) ? MAPI_E_NO_ACCESS : MAPI_E_INVALID_TYPE});
             continue;
         }
         std::erase_if(removed_, [tag](ULONG r) { return PROP_ID(r) == PROP_ID(tag); });

@@ -14,14 +14,15 @@
 namespace cemapi {
 
 class Message final : public MapiObject<IMessage> {
-public:
+  public:
     // A message of the database, loaded now; null if it does not exist.
     static Message* Open(IMAPISession* session, std::int64_t messageId);
     // A new message of `folderId`, written at its first SaveChanges.
     static Message* CreateNew(IMAPISession* session, std::int64_t storeId, std::int64_t folderId);
 
     HRESULT SaveChanges(ULONG flags) override;
-    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* values) override;
+    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count,
+                     LPSPropValue* values) override;
     HRESULT GetPropList(ULONG flags, LPSPropTagArray* tags) override;
     HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
                          LPUNKNOWN* object) override;
@@ -36,7 +37,7 @@ public:
     // A writable stream's text, handed back at its Commit.
     void PutStreamed(ULONG tag, std::vector<std::uint8_t> bytes);
 
-private:
+  private:
     Message(IMAPISession* session, std::int64_t storeId, std::int64_t folderId);
     bool Answers(REFIID riid) const override;
     HRESULT SaveNew(Database& db);

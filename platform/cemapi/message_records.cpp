@@ -22,8 +22,8 @@ Prop PropFrom(Statement& row, int tagColumn) {
 }
 
 bool InsertProp(Database& db, std::int64_t id, const Prop& prop) {
-    Statement insert = db.Prepare(
-        "INSERT OR REPLACE INTO props(message_id, tag, ival, bval) VALUES(?, ?, ?, ?)");
+    Statement insert =
+        db.Prepare("INSERT OR REPLACE INTO props(message_id, tag, ival, bval) VALUES(?, ?, ?, ?)");
     insert.Bind(1, id).Bind(2, static_cast<std::int64_t>(prop.tag));
     if (IsByteType(PROP_TYPE(prop.tag))) {
         insert.BindNull(3).Bind(4, prop.bytes);
@@ -48,8 +48,9 @@ bool WriteRecipients(Database& db, std::int64_t id, const std::vector<PropMap>& 
     for (const PropMap& recipient : recipients) {
         for (const auto& [key, prop] : recipient) {
             if (prop.tag == PR_ROWID || !IsStorableType(PROP_TYPE(prop.tag))) continue;
-            Statement insert = db.Prepare("INSERT INTO recipients(message_id, row, tag, ival, bval)"
-                                          " VALUES(?, ?, ?, ?, ?)");
+            Statement insert = db.Prepare(
+                "INSERT INTO recipients(message_id, row, tag, ival, bval)"
+                " VALUES(?, ?, ?, ?, ?)");
             insert.Bind(1, id).Bind(2, row).Bind(3, static_cast<std::int64_t>(prop.tag));
             if (IsByteType(PROP_TYPE(prop.tag))) {
                 insert.BindNull(4).Bind(5, prop.bytes);
@@ -63,8 +64,7 @@ bool WriteRecipients(Database& db, std::int64_t id, const std::vector<PropMap>& 
     return true;
 }
 
-bool Record(Database& db, const MessageLocation& where, ULONG event,
-            std::int64_t oldFolderId = 0) {
+bool Record(Database& db, const MessageLocation& where, ULONG event, std::int64_t oldFolderId = 0) {
     ChangeRecord change;
     change.storeId = where.storeId;
     change.event = event;
@@ -130,7 +130,8 @@ std::vector<PropMap> LoadRecipients(Database& db, std::int64_t id) {
         std::int64_t row = query.Int(0);
         if (row != current) {
             recipients.emplace_back();
-            Put(recipients.back(), Prop::Number(PR_ROWID, static_cast<LONG>(recipients.size() - 1)));
+            Put(recipients.back(),
+                Prop::Number(PR_ROWID, static_cast<LONG>(recipients.size() - 1)));
             current = row;
         }
         Put(recipients.back(), PropFrom(query, 1));
@@ -141,8 +142,8 @@ std::vector<PropMap> LoadRecipients(Database& db, std::int64_t id) {
 std::vector<std::int64_t> FolderMessagesAfter(Database& db, std::int64_t folderId,
                                               std::int64_t afterId, int limit) {
     std::vector<std::int64_t> ids;
-    Statement query = db.Prepare(
-        "SELECT id FROM messages WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?");
+    Statement query =
+        db.Prepare("SELECT id FROM messages WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?");
     query.Bind(1, folderId).Bind(2, afterId).Bind(3, limit);
     while (query.Step()) ids.push_back(query.Int(0));
     return ids;
@@ -170,8 +171,7 @@ std::int64_t CountFolderMessagesUpTo(Database& db, std::int64_t folderId, std::i
     return query.Step() ? query.Int(0) : 0;
 }
 
-std::optional<std::int64_t> InsertMessage(Database& db, std::int64_t folderId,
-                                          const PropMap& props,
+std::optional<std::int64_t> InsertMessage(Database& db, std::int64_t folderId, const PropMap& props,
                                           const std::vector<PropMap>& recipients) {
     auto folder = LoadFolder(db, folderId);
     if (!folder) return std::nullopt;

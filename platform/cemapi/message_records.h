@@ -37,8 +37,7 @@ std::int64_t CountFolderMessagesUpTo(Database& db, std::int64_t folderId, std::i
 // Properties computed from where the message is; never stored.
 bool IsComputedTag(ULONG tag);
 
-std::optional<std::int64_t> InsertMessage(Database& db, std::int64_t folderId,
-                                          const PropMap& props,
+std::optional<std::int64_t> InsertMessage(Database& db, std::int64_t folderId, const PropMap& props,
                                           const std::vector<PropMap>& recipients);
 // Writes the changed properties, drops the removed ones, and replaces the recipients unless
 // `recipients` is null.

@@ -242,10 +242,16 @@ bool SetSmsFailNext(std::int64_t count, std::string* error) {
     return true;
 }
 
-std::int64_t SmsFailNext() { return cemapi::FailNext(); }
+std::int64_t SmsFailNext() {
+    return cemapi::FailNext();
+}
 
-int CompleteDueSms() { return cemapi::RunDueSends(); }
+int CompleteDueSms() {
+    return cemapi::RunDueSends();
+}
 
-std::int64_t MillisecondsToNextSms() { return cemapi::MillisecondsToNextSend(); }
+std::int64_t MillisecondsToNextSms() {
+    return cemapi::MillisecondsToNextSend();
+}
 
 }  // namespace device

@@ -22,7 +22,9 @@ bool MsgStore::Answers(REFIID riid) const {
     return IsEqualIID(riid, IID_IMsgStore) || IsEqualIID(riid, IID_IMAPIProp);
 }
 
-HRESULT MsgStore::SaveChanges(ULONG) { return S_OK; }
+HRESULT MsgStore::SaveChanges(ULONG) {
+    return S_OK;
+}
 
 HRESULT MsgStore::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPropValue* values) {
     if (count == nullptr || values == nullptr) return MAPI_E_INVALID_PARAMETER;
@@ -87,8 +89,8 @@ HRESULT MsgStore::Unadvise(ULONG connection) {
     return S_OK;
 }
 
-HRESULT MsgStore::CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2,
-                                  LPENTRYID entryId2, ULONG, ULONG* result) {
+HRESULT MsgStore::CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2,
+                                  ULONG, ULONG* result) {
     return CompareEntryIds(size1, entryId1, size2, entryId2, result);
 }
 

@@ -12,12 +12,13 @@
 namespace cemapi {
 
 class MsgStore final : public MapiObject<IMsgStore> {
-public:
+  public:
     MsgStore(IMAPISession* session, std::int64_t storeId);
     ~MsgStore() override;
 
     HRESULT SaveChanges(ULONG flags) override;
-    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* values) override;
+    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count,
+                     LPSPropValue* values) override;
     HRESULT GetPropList(ULONG flags, LPSPropTagArray* tags) override;
     HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
                          LPUNKNOWN* object) override;
@@ -32,7 +33,7 @@ public:
     HRESULT OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
                       ULONG* objectType, LPUNKNOWN* object) override;
 
-private:
+  private:
     bool Answers(REFIID riid) const override;
 
     SessionRef session_;
@@ -40,6 +41,5 @@ private:
     std::mutex lock_;
     std::vector<ULONG> connections_;
 };
-
 
 }  // namespace cemapi

@@ -39,15 +39,23 @@ std::u16string Prop::AsText() const {
 
 bool IsStorableType(ULONG type) {
     switch (type) {
-        case PT_I2: case PT_LONG: case PT_BOOLEAN: case PT_I8: case PT_SYSTIME:
-        case PT_UNICODE: case PT_STRING8: case PT_BINARY:
+        case PT_I2:
+        case PT_LONG:
+        case PT_BOOLEAN:
+        case PT_I8:
+        case PT_SYSTIME:
+        case PT_UNICODE:
+        case PT_STRING8:
+        case PT_BINARY:
             return true;
         default:
             return false;
     }
 }
 
-bool IsByteType(ULONG type) { return type == PT_UNICODE || type == PT_STRING8 || type == PT_BINARY; }
+bool IsByteType(ULONG type) {
+    return type == PT_UNICODE || type == PT_STRING8 || type == PT_BINARY;
+}
 
 void Put(PropMap& props, Prop prop) {
     ULONG id = PROP_ID(prop.tag);
@@ -66,11 +74,16 @@ std::optional<Prop> FromSPropValue(const SPropValue& value) {
     ULONG type = PROP_TYPE(value.ulPropTag);
     const __UPV& v = value.Value;
     switch (type) {
-        case PT_I2: return Prop::Number(value.ulPropTag, v.i);
-        case PT_LONG: return Prop::Number(value.ulPropTag, v.l);
-        case PT_BOOLEAN: return Prop::Number(value.ulPropTag, v.b != 0 ? 1 : 0);
-        case PT_I8: return Prop::Number(value.ulPropTag, v.li.QuadPart);
-        case PT_SYSTIME: return Prop::Number(value.ulPropTag, FromFileTime(v.ft));
+        case PT_I2:
+            return Prop::Number(value.ulPropTag, v.i);
+        case PT_LONG:
+            return Prop::Number(value.ulPropTag, v.l);
+        case PT_BOOLEAN:
+            return Prop::Number(value.ulPropTag, v.b != 0 ? 1 : 0);
+        case PT_I8:
+            return Prop::Number(value.ulPropTag, v.li.QuadPart);
+        case PT_SYSTIME:
+            return Prop::Number(value.ulPropTag, FromFileTime(v.ft));
         case PT_UNICODE: {
             if (v.lpszW == nullptr) return Prop::Text(value.ulPropTag, u"");
             return Prop::Text(value.ulPropTag, std::u16string_view(v.lpszW));
@@ -125,11 +138,21 @@ bool FillSPropValue(const PropMap& props, ULONG tag, void* base, SPropValue& out
     }
     out.ulPropTag = prop->tag;
     switch (PROP_TYPE(prop->tag)) {
-        case PT_I2: out.Value.i = static_cast<SHORT>(prop->number); return true;
-        case PT_LONG: out.Value.l = static_cast<LONG>(prop->number); return true;
-        case PT_BOOLEAN: out.Value.b = prop->number != 0 ? 1 : 0; return true;
-        case PT_I8: out.Value.li.QuadPart = prop->number; return true;
-        case PT_SYSTIME: out.Value.ft = ToFileTime(prop->number); return true;
+        case PT_I2:
+            out.Value.i = static_cast<SHORT>(prop->number);
+            return true;
+        case PT_LONG:
+            out.Value.l = static_cast<LONG>(prop->number);
+            return true;
+        case PT_BOOLEAN:
+            out.Value.b = prop->number != 0 ? 1 : 0;
+            return true;
+        case PT_I8:
+            out.Value.li.QuadPart = prop->number;
+            return true;
+        case PT_SYSTIME:
+            out.Value.ft = ToFileTime(prop->number);
+            return true;
         case PT_UNICODE:
             out.Value.lpszW = static_cast<LPWSTR>(CopyMore(prop->bytes, sizeof(char16_t), base));
             return out.Value.lpszW != nullptr;
@@ -243,8 +266,8 @@ FILETIME ToFileTime(std::int64_t value) {
 }
 
 std::int64_t FromFileTime(const FILETIME& time) {
-    std::uint64_t bits = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                         time.dwLowDateTime;
+    std::uint64_t bits =
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     return static_cast<std::int64_t>(bits);
 }
 

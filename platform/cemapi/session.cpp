@@ -11,11 +11,17 @@
 
 namespace cemapi {
 
-Session::Session() { StartTransportWorker(); }
+Session::Session() {
+    StartTransportWorker();
+}
 
-Session::~Session() { StopTransportWorker(); }
+Session::~Session() {
+    StopTransportWorker();
+}
 
-bool Session::Answers(REFIID riid) const { return IsEqualIID(riid, IID_IMAPISession); }
+bool Session::Answers(REFIID riid) const {
+    return IsEqualIID(riid, IID_IMAPISession);
+}
 
 HRESULT Session::GetMsgStoresTable(ULONG, LPMAPITABLE* table) {
     if (table == nullptr) return MAPI_E_INVALID_PARAMETER;
@@ -36,8 +42,8 @@ HRESULT Session::GetMsgStoresTable(ULONG, LPMAPITABLE* table) {
     return S_OK;
 }
 
-HRESULT Session::OpenMsgStore(ULONG_PTR, ULONG entryIdSize, LPENTRYID entryId, LPCIID iid,
-                              ULONG, LPMDB* store) {
+HRESULT Session::OpenMsgStore(ULONG_PTR, ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG,
+                              LPMDB* store) {
     if (store == nullptr) return MAPI_E_INVALID_PARAMETER;
     *store = nullptr;
     ULONG type = 0;
@@ -60,8 +66,8 @@ HRESULT Session::OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULO
     return OpenEntryById(this, 0, entryIdSize, entryId, iid, objectType, object);
 }
 
-HRESULT Session::CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2,
-                                 LPENTRYID entryId2, ULONG, ULONG* result) {
+HRESULT Session::CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2,
+                                 ULONG, ULONG* result) {
     return CompareEntryIds(size1, entryId1, size2, entryId2, result);
 }
 

@@ -6,7 +6,7 @@
 namespace cemapi {
 
 class Session final : public MapiObject<IMAPISession> {
-public:
+  public:
     Session();
     ~Session() override;
 
@@ -19,21 +19,21 @@ public:
                             ULONG flags, ULONG* result) override;
     HRESULT Logoff(ULONG_PTR uiParam, ULONG flags, ULONG reserved) override;
 
-private:
+  private:
     bool Answers(REFIID riid) const override;
     bool loggedOff_ = false;
 };
 
 // Holds one reference on a session for an object that depends on it.
 class SessionRef {
-public:
+  public:
     explicit SessionRef(IMAPISession* session) : session_(session) { session_->AddRef(); }
     SessionRef(const SessionRef& other) : SessionRef(other.session_) {}
     SessionRef& operator=(const SessionRef&) = delete;
     ~SessionRef() { session_->Release(); }
     IMAPISession* get() const { return session_; }
 
-private:
+  private:
     IMAPISession* session_;
 };
 

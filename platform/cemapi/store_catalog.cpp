@@ -51,8 +51,8 @@ std::optional<FolderRow> LoadFolder(Database& db, std::int64_t id) {
 }
 
 std::optional<FolderRow> FolderOfRole(Database& db, std::int64_t storeId, int role) {
-    Statement query = db.Prepare(
-        "SELECT id, store_id, role, name FROM folders WHERE store_id = ? AND role = ?");
+    Statement query =
+        db.Prepare("SELECT id, store_id, role, name FROM folders WHERE store_id = ? AND role = ?");
     query.Bind(1, storeId).Bind(2, role);
     if (!query.Step()) return std::nullopt;
     return FolderFrom(query);

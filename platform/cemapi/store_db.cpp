@@ -107,8 +107,8 @@ Statement& Statement::Bind(int index, std::span<const std::uint8_t> bytes) {
 }
 
 Statement& Statement::BindText(int index, std::string_view text) {
-    if (stmt_ != nullptr) sqlite3_bind_text64(stmt_, index, text.data(), text.size(),
-                                              SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (stmt_ != nullptr)
+        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     return *this;
 }
 
@@ -134,9 +134,13 @@ bool Statement::Run() {
     return !failed_;
 }
 
-bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
 std::vector<std::uint8_t> Statement::Bytes(int column) const {
     const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
@@ -161,8 +165,8 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
     }
     db_ = db;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    bool ready = Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
-                 InitializeSchema();
+    bool ready =
+        Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") && InitializeSchema();
     if (!ready) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -205,11 +209,17 @@ Statement Database::Prepare(const char* sql) {
     return Statement(stmt);
 }
 
-std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Database::LastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int Database::Changes() const { return sqlite3_changes(db_); }
+int Database::Changes() const {
+    return sqlite3_changes(db_);
+}
 
-void Database::AfterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+void Database::AfterCommit(std::function<void()> action) {
+    afterCommit_.push_back(std::move(action));
+}
 
 bool Database::Write(const std::function<bool(Database&)>& body) {
     if (db_ == nullptr) return false;
@@ -245,6 +255,8 @@ Database* Db() {
     return connection.db.get();
 }
 
-void CloseDb() { connection.db.reset(); }
+void CloseDb() {
+    connection.db.reset();
+}
 
 }  // namespace cemapi

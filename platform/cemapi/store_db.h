@@ -19,7 +19,7 @@ namespace cemapi {
 // One prepared statement, reset and cleared when the Statement goes out of scope. Parameters
 // are numbered from 1, columns from 0.
 class Statement {
-public:
+  public:
     explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -42,14 +42,14 @@ public:
     std::vector<std::uint8_t> Bytes(int column) const;
     std::string Text(int column) const;
 
-private:
+  private:
     sqlite3_stmt* stmt_;
     bool failed_ = false;
     int lastCode_ = SQLITE_OK;
 };
 
 class Database {
-public:
+  public:
     explicit Database(const std::filesystem::path& file);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -70,7 +70,7 @@ public:
     // A number that changes with every transaction this connection begins.
     std::uint64_t Transaction() const { return transaction_; }
 
-private:
+  private:
     bool Exec(const char* sql);
     bool InitializeSchema();
 

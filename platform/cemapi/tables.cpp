@@ -31,15 +31,21 @@ HRESULT AllocateTagArray(const std::vector<ULONG>& tags, LPSPropTagArray* out) {
 }  // namespace
 
 const std::vector<ULONG>& DefaultMessageColumns() {
-    static const std::vector<ULONG> columns = {
-        PR_ENTRYID, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME, PR_MESSAGE_DELIVERY_TIME,
-        PR_SENDER_EMAIL_ADDRESS_W, PR_MESSAGE_FLAGS, PR_MESSAGE_CLASS_W};
+    static const std::vector<ULONG> columns = {PR_ENTRYID,
+                                               PR_SUBJECT_W,
+                                               PR_LAST_MODIFICATION_TIME,
+                                               PR_MESSAGE_DELIVERY_TIME,
+                                               PR_SENDER_EMAIL_ADDRESS_W,
+                                               PR_MESSAGE_FLAGS,
+                                               PR_MESSAGE_CLASS_W};
     return columns;
 }
 
 TableBase::TableBase(std::vector<ULONG> defaultColumns) : columns_(std::move(defaultColumns)) {}
 
-bool TableBase::Answers(REFIID riid) const { return IsEqualIID(riid, IID_IMAPITable); }
+bool TableBase::Answers(REFIID riid) const {
+    return IsEqualIID(riid, IID_IMAPITable);
+}
 
 HRESULT TableBase::SetColumns(LPSPropTagArray columns, ULONG) {
     if (columns == nullptr) return MAPI_E_INVALID_PARAMETER;
@@ -85,8 +91,8 @@ HRESULT SnapshotTable::SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) 
     } else if (bookmark != BOOKMARK_BEGINNING) {
         return MAPI_E_INVALID_BOOKMARK;
     }
-    std::int64_t target = std::clamp<std::int64_t>(start + rowCount, 0,
-                                                   static_cast<std::int64_t>(rows_.size()));
+    std::int64_t target =
+        std::clamp<std::int64_t>(start + rowCount, 0, static_cast<std::int64_t>(rows_.size()));
     position_ = static_cast<std::size_t>(target);
     if (rowsSought != nullptr) *rowsSought = static_cast<LONG>(target - start);
     return S_OK;
@@ -161,9 +167,10 @@ HRESULT ContentsTable::SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) 
     }
     LONG sought = 0;
     if (rowCount > 0) sought = MoveForward(rowCount);
-    if (rowCount < 0) sought = -MoveBack(rowCount == std::numeric_limits<LONG>::min()
-                                             ? std::numeric_limits<LONG>::max()
-                                             : -rowCount);
+    if (rowCount < 0)
+        sought = -MoveBack(rowCount == std::numeric_limits<LONG>::min()
+                               ? std::numeric_limits<LONG>::max()
+                               : -rowCount);
     if (rowsSought != nullptr) *rowsSought = sought;
     return S_OK;
 }

@@ -13,23 +13,23 @@ namespace cemapi {
 
 // The columns shared by every table: SetColumns, QueryColumns.
 class TableBase : public MapiObject<IMAPITable> {
-public:
+  public:
     HRESULT SetColumns(LPSPropTagArray columns, ULONG flags) override;
     HRESULT QueryColumns(ULONG flags, LPSPropTagArray* columns) override;
 
-protected:
+  protected:
     explicit TableBase(std::vector<ULONG> defaultColumns);
     bool Answers(REFIID riid) const override;
     // Empty: each row's own properties.
     const std::vector<ULONG>& Columns() const { return columns_; }
     virtual std::vector<ULONG> AllColumns() const = 0;
 
-private:
+  private:
     std::vector<ULONG> columns_;
 };
 
 class SnapshotTable final : public TableBase {
-public:
+  public:
     // With no default columns, a row answers every property it has.
     SnapshotTable(std::vector<PropMap> rows, std::vector<ULONG> defaultColumns);
 
@@ -38,7 +38,7 @@ public:
     HRESULT QueryPosition(ULONG* row, ULONG* numerator, ULONG* denominator) override;
     HRESULT QueryRows(LONG rowCount, ULONG flags, LPSRowSet* rows) override;
 
-private:
+  private:
     std::vector<ULONG> AllColumns() const override;
 
     std::vector<PropMap> rows_;
@@ -49,7 +49,7 @@ private:
 // QueryRows. The position is the number of the last row read, so rows deleted behind it, or
 // the row just read, never make the walk skip or repeat a message.
 class ContentsTable final : public TableBase {
-public:
+  public:
     explicit ContentsTable(std::int64_t folderId);
 
     HRESULT GetRowCount(ULONG flags, ULONG* count) override;
@@ -57,7 +57,7 @@ public:
     HRESULT QueryPosition(ULONG* row, ULONG* numerator, ULONG* denominator) override;
     HRESULT QueryRows(LONG rowCount, ULONG flags, LPSRowSet* rows) override;
 
-private:
+  private:
     std::vector<ULONG> AllColumns() const override;
     LONG MoveForward(LONG rowCount);
     LONG MoveBack(LONG rowCount);

@@ -269,27 +269,27 @@ struct NOTIFICATION {
 };
 typedef NOTIFICATION* LPNOTIFICATION;
 
-inline constexpr IID IID_IMAPISession = {0x00020300, 0x0000, 0x0000,
-                                         {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IMAPITable = {0x00020301, 0x0000, 0x0000,
-                                       {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IMAPIAdviseSink = {0x00020302, 0x0000, 0x0000,
-                                            {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IMAPIProp = {0x00020303, 0x0000, 0x0000,
-                                      {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IMsgStore = {0x00020306, 0x0000, 0x0000,
-                                      {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IMessage = {0x00020307, 0x0000, 0x0000,
-                                     {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IMAPIContainer = {0x0002030B, 0x0000, 0x0000,
-                                           {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IMAPIFolder = {0x0002030C, 0x0000, 0x0000,
-                                        {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMAPISession = {
+    0x00020300, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMAPITable = {
+    0x00020301, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMAPIAdviseSink = {
+    0x00020302, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMAPIProp = {
+    0x00020303, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMsgStore = {
+    0x00020306, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMessage = {
+    0x00020307, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMAPIContainer = {
+    0x0002030B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMAPIFolder = {
+    0x0002030C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 struct IMAPIAdviseSink : IUnknown {
     STDMETHOD_(ULONG, OnNotify)(ULONG notificationCount, LPNOTIFICATION notifications) PURE;
 
-protected:
+  protected:
     ~IMAPIAdviseSink() = default;
 };
 typedef IMAPIAdviseSink* LPMAPIADVISESINK;
@@ -305,7 +305,7 @@ struct IMAPITable : IUnknown {
     STDMETHOD(QueryPosition)(ULONG* row, ULONG* numerator, ULONG* denominator) PURE;
     STDMETHOD(QueryRows)(LONG rowCount, ULONG flags, LPSRowSet* rows) PURE;
 
-protected:
+  protected:
     ~IMAPITable() = default;
 };
 typedef IMAPITable* LPMAPITABLE;
@@ -314,12 +314,12 @@ struct IMAPIProp : IUnknown {
     STDMETHOD(SaveChanges)(ULONG flags) PURE;
     STDMETHOD(GetProps)(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* values) PURE;
     STDMETHOD(GetPropList)(ULONG flags, LPSPropTagArray* tags) PURE;
-    STDMETHOD(OpenProperty)(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
-                            LPUNKNOWN* object) PURE;
+    STDMETHOD(OpenProperty)
+    (ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags, LPUNKNOWN* object) PURE;
     STDMETHOD(SetProps)(ULONG count, LPSPropValue values, LPSPropProblemArray* problems) PURE;
     STDMETHOD(DeleteProps)(LPSPropTagArray tags, LPSPropProblemArray* problems) PURE;
 
-protected:
+  protected:
     ~IMAPIProp() = default;
 };
 typedef IMAPIProp* LPMAPIPROP;
@@ -330,7 +330,7 @@ struct IMessage : IMAPIProp {
     STDMETHOD(SubmitMessage)(ULONG flags) PURE;
     STDMETHOD(SetReadFlag)(ULONG flags) PURE;
 
-protected:
+  protected:
     ~IMessage() = default;
 };
 typedef IMessage* LPMESSAGE;
@@ -338,53 +338,61 @@ typedef IMessage* LPMESSAGE;
 struct IMAPIContainer : IMAPIProp {
     STDMETHOD(GetContentsTable)(ULONG flags, LPMAPITABLE* table) PURE;
     STDMETHOD(GetHierarchyTable)(ULONG flags, LPMAPITABLE* table) PURE;
-    STDMETHOD(OpenEntry)(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
-                         ULONG* objectType, LPUNKNOWN* object) PURE;
+    STDMETHOD(OpenEntry)
+    (ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags, ULONG* objectType,
+     LPUNKNOWN* object) PURE;
 
-protected:
+  protected:
     ~IMAPIContainer() = default;
 };
 typedef IMAPIContainer* LPMAPICONTAINER;
 
 struct IMAPIFolder : IMAPIContainer {
     STDMETHOD(CreateMessage)(LPCIID iid, ULONG flags, LPMESSAGE* message) PURE;
-    STDMETHOD(CopyMessages)(LPENTRYLIST messages, LPCIID iid, LPVOID destinationFolder,
-                            ULONG_PTR uiParam, LPMAPIPROGRESS progress, ULONG flags) PURE;
-    STDMETHOD(DeleteMessages)(LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress,
-                              ULONG flags) PURE;
-    STDMETHOD(SetReadFlags)(LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress,
-                            ULONG flags) PURE;
+    STDMETHOD(CopyMessages)
+    (LPENTRYLIST messages, LPCIID iid, LPVOID destinationFolder, ULONG_PTR uiParam,
+     LPMAPIPROGRESS progress, ULONG flags) PURE;
+    STDMETHOD(DeleteMessages)
+    (LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress, ULONG flags) PURE;
+    STDMETHOD(SetReadFlags)
+    (LPENTRYLIST messages, ULONG_PTR uiParam, LPMAPIPROGRESS progress, ULONG flags) PURE;
 
-protected:
+  protected:
     ~IMAPIFolder() = default;
 };
 typedef IMAPIFolder* LPMAPIFOLDER;
 
 struct IMsgStore : IMAPIProp {
-    STDMETHOD(Advise)(ULONG entryIdSize, LPENTRYID entryId, ULONG eventMask,
-                      LPMAPIADVISESINK sink, ULONG* connection) PURE;
+    STDMETHOD(Advise)
+    (ULONG entryIdSize, LPENTRYID entryId, ULONG eventMask, LPMAPIADVISESINK sink,
+     ULONG* connection) PURE;
     STDMETHOD(Unadvise)(ULONG connection) PURE;
-    STDMETHOD(CompareEntryIDs)(ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2,
-                               ULONG flags, ULONG* result) PURE;
-    STDMETHOD(OpenEntry)(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
-                         ULONG* objectType, LPUNKNOWN* object) PURE;
+    STDMETHOD(CompareEntryIDs)
+    (ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2, ULONG flags,
+     ULONG* result) PURE;
+    STDMETHOD(OpenEntry)
+    (ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags, ULONG* objectType,
+     LPUNKNOWN* object) PURE;
 
-protected:
+  protected:
     ~IMsgStore() = default;
 };
 typedef IMsgStore* LPMDB;
 
 struct IMAPISession : IUnknown {
     STDMETHOD(GetMsgStoresTable)(ULONG flags, LPMAPITABLE* table) PURE;
-    STDMETHOD(OpenMsgStore)(ULONG_PTR uiParam, ULONG entryIdSize, LPENTRYID entryId, LPCIID iid,
-                            ULONG flags, LPMDB* store) PURE;
-    STDMETHOD(OpenEntry)(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
-                         ULONG* objectType, LPUNKNOWN* object) PURE;
-    STDMETHOD(CompareEntryIDs)(ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2,
-                               ULONG flags, ULONG* result) PURE;
+    STDMETHOD(OpenMsgStore)
+    (ULONG_PTR uiParam, ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
+     LPMDB* store) PURE;
+    STDMETHOD(OpenEntry)
+    (ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags, ULONG* objectType,
+     LPUNKNOWN* object) PURE;
+    STDMETHOD(CompareEntryIDs)
+    (ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2, ULONG flags,
+     ULONG* result) PURE;
     STDMETHOD(Logoff)(ULONG_PTR uiParam, ULONG flags, ULONG reserved) PURE;
 
-protected:
+  protected:
     ~IMAPISession() = default;
 };
 typedef IMAPISession* LPMAPISESSION;

@@ -1,18 +1,18 @@
 // The device's programming interface, all of it: include this one header.
 #pragma once
 
-#include "windef.h"
-#include "winerror.h"
+#include "crt16.h"
 #include "errhandlingapi.h"
-#include "handleapi.h"
 #include "fileapi.h"
-#include "timezoneapi.h"
+#include "handleapi.h"
+#include "libloaderapi.h"
+#include "processthreadsapi.h"
+#include "synchapi.h"
 #include "sysinfoapi.h"
 #include "sysparams.h"
-#include "synchapi.h"
-#include "processthreadsapi.h"
-#include "libloaderapi.h"
-#include "crt16.h"
+#include "timezoneapi.h"
+#include "windef.h"
+#include "winerror.h"
 
 #if __has_include("winuser.h")
 #include "winuser.h"

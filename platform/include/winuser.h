@@ -318,10 +318,10 @@ int GetClassNameW(HWND window, LPWSTR className, int maxCount);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
-#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, \
-                      instance, param)                                                  \
-    CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menu,  \
-                    instance, param)
+#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance,  \
+                      param)                                                                      \
+    CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menu, instance, \
+                    param)
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsChild(HWND parent, HWND window);
@@ -333,8 +333,7 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 
 // Procedures and window data.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
-                        LPARAM lParam);
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);

@@ -1,6 +1,8 @@
 // The process channel: datagrams between the device's processes. Sending uses a socket
 // connected to the target's and waits a bounded time while its queue is full; receiving checks
 // every datagram (size, header, the kernel-reported sender) before its handler runs.
+#include "device/channel.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 
 #include "connection_cache.h"
 #include "datagram_header.h"
-#include "device/channel.h"
 #include "process_attach.h"
 #include "trusted_senders.h"
 
@@ -68,14 +69,17 @@ SendResult SendWithinDeadline(int fd, const std::vector<std::byte>& datagram) {
     }
 }
 
-
 std::vector<std::byte> BuildDatagram(std::uint32_t kind, std::span<const std::byte> payload) {
-    DatagramHeader header{kDatagramMagic, kDatagramVersion, static_cast<std::uint16_t>(kHeaderSize),
-                          kind, static_cast<std::uint32_t>(payload.size()),
+    DatagramHeader header{kDatagramMagic,
+                          kDatagramVersion,
+                          static_cast<std::uint16_t>(kHeaderSize),
+                          kind,
+                          static_cast<std::uint32_t>(payload.size()),
                           static_cast<std::uint32_t>(::getpid())};
     std::vector<std::byte> datagram(kHeaderSize + payload.size());
     std::memcpy(datagram.data(), &header, kHeaderSize);
-    if (!payload.empty()) std::memcpy(datagram.data() + kHeaderSize, payload.data(), payload.size());
+    if (!payload.empty())
+        std::memcpy(datagram.data() + kHeaderSize, payload.data(), payload.size());
     return datagram;
 }
 
@@ -108,8 +112,8 @@ void ReadControl(msghdr& message, Received& received) {
 
 // False when nothing (more) is waiting.
 bool ReceiveOne(int socket, std::vector<std::byte>& buffer, Received& received) {
-    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(ucred)) +
-                                           CMSG_SPACE(sizeof(int) * kMaxPassedDescriptors)];
+    alignas(cmsghdr) unsigned char
+        control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * kMaxPassedDescriptors)];
     iovec part{buffer.data(), buffer.size()};
     msghdr message{};
     message.msg_iov = &part;
@@ -127,7 +131,6 @@ bool ReceiveOne(int socket, std::vector<std::byte>& buffer, Received& received) 
     ReadControl(message, received);
     return true;
 }
-
 
 // The sender is who the kernel says it is, one of ours, and — if it still runs — a device
 // process. A sender that has already ended (a launch that posts and exits) cannot be checked.
@@ -158,14 +161,14 @@ void HandleOne(const std::vector<std::byte>& buffer, const Received& received) {
     if (!SenderIsTrusted(header, received)) return;
     const device::DatagramHandler handler = FindHandler(header.kind);
     if (!handler) return;
-    handler(header.senderPid, std::span<const std::byte>(buffer.data() + kHeaderSize,
-                                                         header.payloadSize));
+    handler(header.senderPid,
+            std::span<const std::byte>(buffer.data() + kHeaderSize, header.payloadSize));
 }
 
 // One receive buffer per nesting level of dispatch, so a handler that pumps the channel
 // again does not overwrite the payload it is looking at.
 class DispatchBuffer {
-public:
+  public:
     DispatchBuffer() {
         if (pool_.size() <= depth_) pool_.emplace_back(kBufferSize);
         buffer_ = &pool_[depth_];
@@ -176,7 +179,7 @@ public:
     DispatchBuffer& operator=(const DispatchBuffer&) = delete;
     std::vector<std::byte>& get() { return *buffer_; }
 
-private:
+  private:
     static thread_local std::deque<std::vector<std::byte>> pool_;  // grows without moving
     static thread_local std::size_t depth_;
     std::vector<std::byte>* buffer_;
@@ -199,9 +202,13 @@ bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payl
         const int fd = Connections().Get(pid, attempt == 0);
         if (fd < 0) return false;
         switch (SendWithinDeadline(fd, datagram)) {
-            case SendResult::kSent: return true;
-            case SendResult::kTimedOut: return false;
-            case SendResult::kPeerGone: Connections().Forget(pid); break;
+            case SendResult::kSent:
+                return true;
+            case SendResult::kTimedOut:
+                return false;
+            case SendResult::kPeerGone:
+                Connections().Forget(pid);
+                break;
         }
     }
     return false;

@@ -3,7 +3,9 @@
 
 namespace kernel {
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -15,8 +17,7 @@ bool IsValidSystemTime(const SYSTEMTIME& time) {
     if (time.wYear < 1601 || time.wYear > 30827) return false;
     if (time.wMonth < 1 || time.wMonth > 12) return false;
     if (time.wDay < 1 || time.wDay > DaysInMonth(time.wYear, time.wMonth)) return false;
-    return time.wHour < 24 && time.wMinute < 60 && time.wSecond < 60 &&
-           time.wMilliseconds < 1000;
+    return time.wHour < 24 && time.wMinute < 60 && time.wSecond < 60 && time.wMilliseconds < 1000;
 }
 
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {

@@ -1,6 +1,8 @@
 // The device clock: the host's local clock plus the device offset kept in <root>/clock_offset
 // (milliseconds as decimal text). The offset is read on every call, so a SetLocalTime in one
 // device process is seen at once by all of them; the host clock is never changed.
+#include "device/clock.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "civil_time.h"
-#include "device/clock.h"
 #include "device/root.h"
 #include "errhandlingapi.h"
 #include "synchapi.h"
@@ -130,8 +131,8 @@ BOOL SetLocalTime(const SYSTEMTIME* systemTime) {
     std::lock_guard guard(frozen.lock);
     if (frozen.time) {
         frozen.time = *systemTime;
-        frozen.time->wDayOfWeek = kernel::FromMilliseconds1601(
-            kernel::ToMilliseconds1601(*systemTime)).wDayOfWeek;
+        frozen.time->wDayOfWeek =
+            kernel::FromMilliseconds1601(kernel::ToMilliseconds1601(*systemTime)).wDayOfWeek;
     }
     return TRUE;
 }

@@ -4,7 +4,9 @@
 namespace device {
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
 
 std::size_t SkipBlanks(std::u16string_view line, std::size_t i) {
     while (i < line.size() && IsBlank(line[i])) ++i;

@@ -16,12 +16,12 @@ namespace kernel::proc {
 // in the process table (a read of /proc); a connection, once made, is reused until the target's
 // socket goes away. Reset after fork and when the device root changes.
 class ConnectionCache {
-public:
+  public:
     // A connected socket for `pid`, or -1 if it is no live device process.
     int Get(DWORD pid, bool reuse);
     void Forget(DWORD pid);
 
-private:
+  private:
     static constexpr std::size_t kMaxConnections = 64;
 
     static int Connect(DWORD pid);

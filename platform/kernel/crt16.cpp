@@ -8,9 +8,13 @@
 
 namespace {
 
-int Sign(int difference) { return difference < 0 ? -1 : difference > 0 ? 1 : 0; }
+int Sign(int difference) {
+    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
 
-bool IsSpace(WCHAR c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsSpace(WCHAR c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 }  // namespace
 
@@ -48,7 +52,9 @@ int lstrcmpW(LPCWSTR first, LPCWSTR second) {
     }
 }
 
-int lstrcmpiW(LPCWSTR first, LPCWSTR second) { return Sign(_wcsicmp(first, second)); }
+int lstrcmpiW(LPCWSTR first, LPCWSTR second) {
+    return Sign(_wcsicmp(first, second));
+}
 
 int _wcsicmp(LPCWSTR first, LPCWSTR second) {
     return _wcsnicmp(first, second, std::numeric_limits<std::size_t>::max());
@@ -104,4 +110,6 @@ long _wtol(LPCWSTR text) {
     return static_cast<long>(value > kLimit ? kLimit : value);
 }
 
-int _wtoi(LPCWSTR text) { return static_cast<int>(_wtol(text)); }
+int _wtoi(LPCWSTR text) {
+    return static_cast<int>(_wtol(text));
+}

@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
 
 // Splits an absolute device path into its names; false for a relative path, NUL or "..".
 bool SplitDevicePath(std::u16string_view path, std::vector<std::u16string_view>* names) {

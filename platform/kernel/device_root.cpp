@@ -150,10 +150,20 @@ bool CreateDevice(const fs::path& root, std::string_view profileName, std::strin
     return true;
 }
 
-fs::path FileSystemRoot() { return Root() / "fs"; }
-fs::path RunDirectory() { return Root() / "run"; }
-fs::path StoreDatabasePath() { return Root() / "store.db"; }
-fs::path ProfilePath() { return Root() / "profile"; }
-fs::path ClockOffsetPath() { return Root() / "clock_offset"; }
+fs::path FileSystemRoot() {
+    return Root() / "fs";
+}
+fs::path RunDirectory() {
+    return Root() / "run";
+}
+fs::path StoreDatabasePath() {
+    return Root() / "store.db";
+}
+fs::path ProfilePath() {
+    return Root() / "profile";
+}
+fs::path ClockOffsetPath() {
+    return Root() / "clock_offset";
+}
 
 }  // namespace device

@@ -22,7 +22,7 @@ namespace kernel {
 namespace {
 
 class FileObject : public KernelObject {
-public:
+  public:
     FileObject(int fd, bool canRead, bool canWrite)
         : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
     ~FileObject() override { close(fd_); }
@@ -33,7 +33,7 @@ public:
     bool canRead() const { return canRead_; }
     bool canWrite() const { return canWrite_; }
 
-private:
+  private:
     int fd_;
     bool canRead_;
     bool canWrite_;
@@ -43,24 +43,32 @@ private:
 // from a missing directory by looking at the parent.
 DWORD ErrorFor(int error, const std::filesystem::path& hostPath) {
     switch (error) {
-    case ENOENT: {
-        struct stat info {};
-        bool parentIsDirectory =
-            stat(hostPath.parent_path().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        return parentIsDirectory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    }
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
-    case ENOSPC: return ERROR_DISK_FULL;
-    default: return ERROR_GEN_FAILURE;
+        case ENOENT: {
+            struct stat info {};
+            bool parentIsDirectory =
+                stat(hostPath.parent_path().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            return parentIsDirectory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+        }
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EEXIST:
+            return ERROR_FILE_EXISTS;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        case EMFILE:
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case EWOULDBLOCK:
+            return ERROR_SHARING_VIOLATION;
+        case ENOSPC:
+            return ERROR_DISK_FULL;
+        default:
+            return ERROR_GEN_FAILURE;
     }
 }
 
@@ -92,8 +100,7 @@ bool Exists(const std::filesystem::path& host) {
 }
 
 // Opens, locks and, where asked, truncates; -1 with the last error set on failure.
-int OpenLocked(const std::filesystem::path& host, DWORD access, DWORD share,
-               DWORD disposition) {
+int OpenLocked(const std::filesystem::path& host, DWORD access, DWORD share, DWORD disposition) {
     int fd = open(host.c_str(), OpenFlags(access, disposition), 0600);
     if (fd < 0) {
         SetLastError(ErrorFor(errno, host));
@@ -130,8 +137,8 @@ FileObject* FileOf(HANDLE file) {
 }  // namespace
 }  // namespace kernel
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                   LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD, HANDLE) {
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD, HANDLE) {
     if (!kernel::ValidDisposition(creationDisposition)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -226,11 +233,11 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD move
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
-    std::int64_t base = moveMethod == FILE_BEGIN ? 0 : moveMethod == FILE_CURRENT ? current
-                                                                                 : info.st_size;
+    std::int64_t base = moveMethod == FILE_BEGIN     ? 0
+                        : moveMethod == FILE_CURRENT ? current
+                                                     : info.st_size;
     std::int64_t target = 0;
-    if (__builtin_add_overflow(base, MoveDistance(distance, distanceHigh), &target) ||
-        target < 0) {
+    if (__builtin_add_overflow(base, MoveDistance(distance, distanceHigh), &target) || target < 0) {
         SetLastError(ERROR_NEGATIVE_SEEK);
         return INVALID_SET_FILE_POINTER;
     }
@@ -317,7 +324,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
     std::optional<std::filesystem::path> host = kernel::HostPathOf(pathName);
     if (!host) return FALSE;
     if (mkdir(host->c_str(), 0700) == 0) return TRUE;
-    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS
+    SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                  : errno == ENOENT ? ERROR_PATH_NOT_FOUND
                                    : kernel::ErrorFor(errno, *host));
     return FALSE;

@@ -19,8 +19,8 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto ticks = static_cast<std::uint64_t>(kernel::ToMilliseconds1601(*systemTime)) *
-                 kTicksPerMillisecond;
+    auto ticks =
+        static_cast<std::uint64_t>(kernel::ToMilliseconds1601(*systemTime)) * kTicksPerMillisecond;
     fileTime->dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
     fileTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return TRUE;

@@ -1,10 +1,10 @@
 // What the host knows of a process: its start stamp, state and parent, read from /proc.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
-
-#include <sys/types.h>
 
 namespace kernel::proc {
 

@@ -1,11 +1,10 @@
 // Installing host programs into the device file system as symbolic links.
-#include "device/install.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
 
+#include "device/install.h"
 #include "device/root.h"
 
 namespace device {
@@ -18,7 +17,8 @@ bool Fail(std::string* error, std::string message) {
 
 bool CheckProgram(const std::filesystem::path& program, std::string* error) {
     struct stat info {};
-    if (::stat(program.c_str(), &info) != 0) return Fail(error, program.string() + ": no such file");
+    if (::stat(program.c_str(), &info) != 0)
+        return Fail(error, program.string() + ": no such file");
     if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) {
         return Fail(error, program.string() + ": not an executable file");
     }
@@ -49,8 +49,9 @@ std::optional<std::u16string> InstallProgram(const std::filesystem::path& hostPr
     if (!CheckProgram(hostProgram, error)) return std::nullopt;
     const auto directory = ToHostPath(deviceDirectory);
     if (!directory || deviceDirectory.empty() || deviceDirectory.front() != u'\\') {
-        Fail(error, "the device directory must be an absolute device path, e.g. "
-                    "'\\Program Files\\Quorvel'");
+        Fail(error,
+             "the device directory must be an absolute device path, e.g. "
+             "'\\Program Files\\Quorvel'");
         return std::nullopt;
     }
     std::error_code code;
@@ -59,8 +60,8 @@ std::optional<std::u16string> InstallProgram(const std::filesystem::path& hostPr
         Fail(error, directory->string() + ": " + code.message());
         return std::nullopt;
     }
-    const std::filesystem::path fileName = name.empty() ? hostProgram.filename()
-                                                        : std::filesystem::path(name);
+    const std::filesystem::path fileName =
+        name.empty() ? hostProgram.filename() : std::filesystem::path(name);
     if (fileName.empty() || fileName.has_parent_path() || fileName == "." || fileName == "..") {
         Fail(error, "not a file name: " + fileName.string());
         return std::nullopt;

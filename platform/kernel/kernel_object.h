@@ -9,7 +9,7 @@
 namespace kernel {
 
 class KernelObject {
-public:
+  public:
     virtual ~KernelObject() = default;
 };
 

@@ -11,7 +11,9 @@
 namespace {
 
 // The program's one module; any non-null value serves, as long as it stays the same.
-HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x10000)); }
+HMODULE ProgramModule() {
+    return reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x10000));
+}
 
 std::u16string_view FileName(std::u16string_view path) {
     const std::size_t slash = path.find_last_of(u'\\');
@@ -46,8 +48,8 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
     if (moduleName == nullptr) return ProgramModule();
     const std::u16string& path = device::CurrentProcess().exePath;
     const std::u16string_view name(moduleName);
-    if (!path.empty() &&
-        (device::EqualIgnoringCase(name, path) || device::EqualIgnoringCase(name, FileName(path)))) {
+    if (!path.empty() && (device::EqualIgnoringCase(name, path) ||
+                          device::EqualIgnoringCase(name, FileName(path)))) {
         return ProgramModule();
     }
     SetLastError(ERROR_MOD_NOT_FOUND);

@@ -49,7 +49,7 @@ std::string HashName(std::u16string_view name) {
 }
 
 class FileLock {
-public:
+  public:
     explicit FileLock(int fd) : fd_(fd) {}
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -59,7 +59,7 @@ public:
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
 
-private:
+  private:
     int fd_;
 };
 
@@ -104,7 +104,7 @@ struct Ownership {
 };
 
 class MutexObject : public Waitable {
-public:
+  public:
     MutexObject(int holder, std::shared_ptr<Ownership> ownership)
         : holder_(holder), ownership_(std::move(ownership)) {}
     ~MutexObject() override {
@@ -136,7 +136,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int holder_;  // -1 for an unnamed mutex
     std::shared_ptr<Ownership> ownership_;
 };

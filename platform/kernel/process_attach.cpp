@@ -130,7 +130,9 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     return true;
 }
 
-bool IsAttached() { return kernel::proc::OwnSocket() >= 0; }
+bool IsAttached() {
+    return kernel::proc::OwnSocket() >= 0;
+}
 
 void DetachProcess() {
     using namespace kernel::proc;

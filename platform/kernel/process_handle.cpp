@@ -64,8 +64,14 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
     return TRUE;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(::getpid());
+}
 
-HANDLE GetCurrentProcess() { return kernel::CurrentProcessPseudoHandle(); }
+HANDLE GetCurrentProcess() {
+    return kernel::CurrentProcessPseudoHandle();
+}
 
-void ExitProcess(UINT exitCode) { std::exit(static_cast<int>(exitCode & 0xFF)); }
+void ExitProcess(UINT exitCode) {
+    std::exit(static_cast<int>(exitCode & 0xFF));
+}

@@ -101,8 +101,8 @@ void ProcessObject::Collect() {
 }
 
 DWORD ProcessObject::Wait(DWORD milliseconds) {
-    const int timeout = milliseconds == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(
-                                                            milliseconds, 0x7FFFFFFF));
+    const int timeout =
+        milliseconds == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(milliseconds, 0x7FFFFFFF));
     if (!Ended(timeout)) return WAIT_TIMEOUT;
     Collect();
     return WAIT_OBJECT_0;

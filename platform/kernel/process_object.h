@@ -12,7 +12,7 @@
 namespace kernel {
 
 class ProcessObject : public Waitable {
-public:
+  public:
     // `child`: started by this process (its exit status can be collected).
     ProcessObject(pid_t pid, std::uint64_t startStamp, DWORD access, bool child);
     ~ProcessObject() override;
@@ -30,7 +30,7 @@ public:
     // SIGKILL, then waits (bounded) for it to end and removes its registration.
     bool Terminate(UINT exitCode);
 
-private:
+  private:
     bool Ended(int timeoutMs);
     void Collect();
 

@@ -20,8 +20,8 @@
 #include <system_error>
 
 #include "device/root.h"
-#include "host_process.h"
 #include "device/utf16.h"
+#include "host_process.h"
 
 namespace kernel::proc {
 namespace {
@@ -72,8 +72,12 @@ void RemoveLeftovers(const EntryKey& key) {
 
 }  // namespace
 
-std::filesystem::path ProcessDirectory() { return device::RunDirectory() / "proc"; }
-std::filesystem::path SocketDirectory() { return device::RunDirectory() / "sock"; }
+std::filesystem::path ProcessDirectory() {
+    return device::RunDirectory() / "proc";
+}
+std::filesystem::path SocketDirectory() {
+    return device::RunDirectory() / "sock";
+}
 
 bool MakeProcessDirectories() {
     return MakePrivateDirectory(ProcessDirectory()) && MakePrivateDirectory(SocketDirectory());
@@ -165,7 +169,8 @@ bool WaitUntilRegistered(DWORD pid, int timeoutMs) {
     bool registered = false;
     while (!(registered = FindProcessStamp(pid).has_value())) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0 || watch < 0 || process < 0) break;
         pollfd ready[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
         if (::poll(ready, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;

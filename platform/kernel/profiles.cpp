@@ -96,21 +96,36 @@ bool ParseNumber(std::string_view text, Number* value) {
 }
 
 void ApplyLine(Profile& profile, std::string_view key, std::string_view value) {
-    if (key == "name") profile.name = value;
-    else if (key == "platformType") profile.platformType = ToUtf16(value);
-    else if (key == "osMajor") ParseNumber(value, &profile.osMajor);
-    else if (key == "osMinor") ParseNumber(value, &profile.osMinor);
-    else if (key == "osBuild") ParseNumber(value, &profile.osBuild);
-    else if (key == "screenWidth") ParseNumber(value, &profile.screenWidth);
-    else if (key == "screenHeight") ParseNumber(value, &profile.screenHeight);
-    else if (key == "dpi") ParseNumber(value, &profile.dpi);
-    else if (key == "captionHeight") ParseNumber(value, &profile.captionHeight);
-    else if (key == "softKeyBarHeight") ParseNumber(value, &profile.softKeyBarHeight);
-    else if (key == "store") profile.stores.push_back(ToUtf16(value));
-    else if (key == "smsStore") profile.smsStore = ToUtf16(value);
-    else if (key == "smsTextInBody") profile.smsTextInBody = value == "1" || value == "true";
-    else if (key == "smsSendDelayMs") ParseNumber(value, &profile.smsSendDelayMs);
-    else if (key == "locale") profile.locale = value;
+    if (key == "name")
+        profile.name = value;
+    else if (key == "platformType")
+        profile.platformType = ToUtf16(value);
+    else if (key == "osMajor")
+        ParseNumber(value, &profile.osMajor);
+    else if (key == "osMinor")
+        ParseNumber(value, &profile.osMinor);
+    else if (key == "osBuild")
+        ParseNumber(value, &profile.osBuild);
+    else if (key == "screenWidth")
+        ParseNumber(value, &profile.screenWidth);
+    else if (key == "screenHeight")
+        ParseNumber(value, &profile.screenHeight);
+    else if (key == "dpi")
+        ParseNumber(value, &profile.dpi);
+    else if (key == "captionHeight")
+        ParseNumber(value, &profile.captionHeight);
+    else if (key == "softKeyBarHeight")
+        ParseNumber(value, &profile.softKeyBarHeight);
+    else if (key == "store")
+        profile.stores.push_back(ToUtf16(value));
+    else if (key == "smsStore")
+        profile.smsStore = ToUtf16(value);
+    else if (key == "smsTextInBody")
+        profile.smsTextInBody = value == "1" || value == "true";
+    else if (key == "smsSendDelayMs")
+        ParseNumber(value, &profile.smsSendDelayMs);
+    else if (key == "locale")
+        profile.locale = value;
 }
 
 struct ProfileCache {

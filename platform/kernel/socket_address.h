@@ -10,7 +10,7 @@
 namespace kernel::proc {
 
 class SocketAddress {
-public:
+  public:
     explicit SocketAddress(const std::filesystem::path& path);
     ~SocketAddress();
     SocketAddress(const SocketAddress&) = delete;
@@ -20,7 +20,7 @@ public:
     const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
     socklen_t size() const { return size_; }
 
-private:
+  private:
     sockaddr_un address_{};
     socklen_t size_ = 0;
     int directory_ = -1;

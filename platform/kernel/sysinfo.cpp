@@ -29,8 +29,8 @@ BOOL CopyWorkArea(PVOID buffer) {
         return FALSE;
     }
     const device::Profile& profile = device::CurrentProfile();
-    *static_cast<RECT*>(buffer) = RECT{0, profile.captionHeight, profile.screenWidth,
-                                       profile.screenHeight};
+    *static_cast<RECT*>(buffer) =
+        RECT{0, profile.captionHeight, profile.screenWidth, profile.screenHeight};
     return TRUE;
 }
 
@@ -42,9 +42,8 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
         return FALSE;
     }
     if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
-        SetLastError(info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)
-                         ? ERROR_INSUFFICIENT_BUFFER
-                         : ERROR_INVALID_PARAMETER);
+        SetLastError(info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW) ? ERROR_INSUFFICIENT_BUFFER
+                                                                        : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const device::Profile& profile = device::CurrentProfile();
@@ -59,14 +58,16 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
 // SPI_GETOEMINFO answers the profile's name, e.g. "smartphone5".
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT) {
     switch (action) {
-    case SPI_GETPLATFORMTYPE: return CopyText(device::CurrentProfile().platformType, uiParam, pvParam);
-    case SPI_GETOEMINFO: {
-        const std::string& name = device::CurrentProfile().name;
-        return CopyText(std::u16string(name.begin(), name.end()), uiParam, pvParam);
-    }
-    case SPI_GETWORKAREA: return CopyWorkArea(pvParam);
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        case SPI_GETPLATFORMTYPE:
+            return CopyText(device::CurrentProfile().platformType, uiParam, pvParam);
+        case SPI_GETOEMINFO: {
+            const std::string& name = device::CurrentProfile().name;
+            return CopyText(std::u16string(name.begin(), name.end()), uiParam, pvParam);
+        }
+        case SPI_GETWORKAREA:
+            return CopyWorkArea(pvParam);
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
     }
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr LONG kNormalPriority = 8;
 
 class ProcessSnapshot : public KernelObject {
-public:
+  public:
     explicit ProcessSnapshot(std::vector<PROCESSENTRY32> entries) : entries_(std::move(entries)) {}
 
     BOOL Fill(LPPROCESSENTRY32 entry, bool first) {
@@ -33,7 +33,7 @@ public:
         return TRUE;
     }
 
-private:
+  private:
     std::vector<PROCESSENTRY32> entries_;
     std::size_t next_ = 0;
 };
@@ -70,7 +70,8 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
         return INVALID_HANDLE_VALUE;
     }
     std::vector<PROCESSENTRY32> entries;
-    for (const auto& process : device::ListProcesses()) entries.push_back(kernel::EntryFor(process));
+    for (const auto& process : device::ListProcesses())
+        entries.push_back(kernel::EntryFor(process));
     return kernel::AddHandle(std::make_unique<kernel::ProcessSnapshot>(std::move(entries)));
 }
 

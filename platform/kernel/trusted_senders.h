@@ -14,12 +14,12 @@
 namespace kernel::proc {
 
 class TrustedSenders {
-public:
+  public:
     // True for a live device process, and for a sender that has already ended (it cannot be
     // checked any more: a launch that posts and exits at once).
     bool IsTrusted(pid_t sender);
 
-private:
+  private:
     static constexpr std::size_t kMaxSenders = 64;
 
     void Remember(pid_t sender, std::uint64_t stamp);

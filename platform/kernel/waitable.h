@@ -6,7 +6,7 @@
 namespace kernel {
 
 class Waitable : public KernelObject {
-public:
+  public:
     // WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED (with the last error set).
     virtual DWORD Wait(DWORD milliseconds) = 0;
 };

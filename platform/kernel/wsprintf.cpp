@@ -13,11 +13,13 @@ constexpr std::size_t kWsprintfLimit = 1024;  // characters, terminator included
 
 // Collects output into a buffer of `capacity` characters, counting what did not fit.
 class Output {
-public:
+  public:
     Output(LPWSTR buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
     void Put(WCHAR c) {
-        if (written_ < capacity_) buffer_[written_++] = c;
-        else cut_ = true;
+        if (written_ < capacity_)
+            buffer_[written_++] = c;
+        else
+            cut_ = true;
     }
     void Repeat(WCHAR c, int count) {
         for (int i = 0; i < count; ++i) Put(c);
@@ -25,7 +27,7 @@ public:
     std::size_t written() const { return written_; }
     bool cut() const { return cut_; }
 
-private:
+  private:
     LPWSTR buffer_;
     std::size_t capacity_;
     std::size_t written_ = 0;
@@ -52,12 +54,18 @@ int ReadNumber(LPCWSTR& format) {
 Conversion ParseConversion(LPCWSTR& format) {
     Conversion conversion;
     for (;; ++format) {
-        if (*format == u'-') conversion.left = true;
-        else if (*format == u'0') conversion.zero = true;
-        else if (*format == u'+') conversion.plus = true;
-        else if (*format == u' ') conversion.space = true;
-        else if (*format == u'#') conversion.alternate = true;
-        else break;
+        if (*format == u'-')
+            conversion.left = true;
+        else if (*format == u'0')
+            conversion.zero = true;
+        else if (*format == u'+')
+            conversion.plus = true;
+        else if (*format == u' ')
+            conversion.space = true;
+        else if (*format == u'#')
+            conversion.alternate = true;
+        else
+            break;
     }
     conversion.width = ReadNumber(format);
     if (*format == u'.') {
@@ -87,19 +95,24 @@ void PutInteger(Output& out, const Conversion& conversion, std::int32_t value) {
     auto magnitude = static_cast<std::uint32_t>(value);
     if (negative) magnitude = 0u - magnitude;
     std::uint32_t radix = conversion.conversion == u'x' || conversion.conversion == u'X' ? 16 : 10;
-    const char16_t* digitSet = conversion.conversion == u'X' ? u"0123456789ABCDEF" : u"0123456789abcdef";
+    const char16_t* digitSet =
+        conversion.conversion == u'X' ? u"0123456789ABCDEF" : u"0123456789abcdef";
     WCHAR digits[16];
     int count = 0;
-    for (std::uint32_t rest = magnitude; rest != 0; rest /= radix) digits[count++] = digitSet[rest % radix];
+    for (std::uint32_t rest = magnitude; rest != 0; rest /= radix)
+        digits[count++] = digitSet[rest % radix];
     if (count == 0 && conversion.precision != 0) digits[count++] = u'0';
     WCHAR body[16];
     for (int i = 0; i < count; ++i) body[i] = digits[count - 1 - i];
 
     WCHAR prefix[2];
     int prefixLength = 0;
-    if (negative) prefix[prefixLength++] = u'-';
-    else if (isSigned && conversion.plus) prefix[prefixLength++] = u'+';
-    else if (isSigned && conversion.space) prefix[prefixLength++] = u' ';
+    if (negative)
+        prefix[prefixLength++] = u'-';
+    else if (isSigned && conversion.plus)
+        prefix[prefixLength++] = u'+';
+    else if (isSigned && conversion.space)
+        prefix[prefixLength++] = u' ';
     if (conversion.alternate && radix == 16 && magnitude != 0) {
         prefix[prefixLength++] = u'0';
         prefix[prefixLength++] = conversion.conversion;
@@ -128,20 +141,28 @@ void Format(Output& out, LPCWSTR format, va_list args) {
         LPCWSTR start = format++;
         Conversion conversion = ParseConversion(format);
         switch (conversion.conversion) {
-        case u'%': out.Put(u'%'); break;
-        case u's': PutText(out, conversion, va_arg(args, LPCWSTR)); break;
-        case u'c': {
-            WCHAR c[1] = {static_cast<WCHAR>(va_arg(args, int))};
-            PutField(out, conversion, nullptr, 0, 0, c, 1);
-            break;
-        }
-        case u'd': case u'i': case u'u': case u'x': case u'X':
-            PutInteger(out, conversion, va_arg(args, std::int32_t));
-            break;
-        default:  // unknown or cut off: copy the text of the directive
-            for (LPCWSTR p = start; p < format; ++p) out.Put(*p);
-            if (!*format) return;
-            out.Put(*format);
+            case u'%':
+                out.Put(u'%');
+                break;
+            case u's':
+                PutText(out, conversion, va_arg(args, LPCWSTR));
+                break;
+            case u'c': {
+                WCHAR c[1] = {static_cast<WCHAR>(va_arg(args, int))};
+                PutField(out, conversion, nullptr, 0, 0, c, 1);
+                break;
+            }
+            case u'd':
+            case u'i':
+            case u'u':
+            case u'x':
+            case u'X':
+                PutInteger(out, conversion, va_arg(args, std::int32_t));
+                break;
+            default:  // unknown or cut off: copy the text of the directive
+                for (LPCWSTR p = start; p < format; ++p) out.Put(*p);
+                if (!*format) return;
+                out.Put(*format);
         }
         ++format;
     }

@@ -61,8 +61,10 @@ void BringToFront(HWND topLevel) {
     std::vector<HWND>& order = State().topLevels;
     std::vector<HWND> front, rest;
     for (HWND handle : order) {
-        if (handle != topLevel && IsOwnedBy(topLevel, handle)) front.push_back(handle);
-        else if (handle != topLevel) rest.push_back(handle);
+        if (handle != topLevel && IsOwnedBy(topLevel, handle))
+            front.push_back(handle);
+        else if (handle != topLevel)
+            rest.push_back(handle);
     }
     if (FindLocal(topLevel) != nullptr) front.push_back(topLevel);
     front.insert(front.end(), rest.begin(), rest.end());
@@ -133,7 +135,9 @@ HWND SetActiveWindow(HWND handle) {
     return ChangeActive(topLevel, WA_ACTIVE);
 }
 
-HWND GetActiveWindow() { return State().active; }
+HWND GetActiveWindow() {
+    return State().active;
+}
 
 HWND SetFocus(HWND handle) {
     EnsureStarted();
@@ -156,12 +160,13 @@ HWND SetFocus(HWND handle) {
         if (user.focus != old) return old;  // the old window moved the focus itself
     }
     user.focus = handle;
-    SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(FindLocal(old) ? old : nullptr),
-                 0);
+    SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(FindLocal(old) ? old : nullptr), 0);
     return old;
 }
 
-HWND GetFocus() { return State().focus; }
+HWND GetFocus() {
+    return State().focus;
+}
 
 BOOL SetForegroundWindow(HWND handle) {
     EnsureStarted();

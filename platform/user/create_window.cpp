@@ -112,8 +112,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    CREATESTRUCTW create{param,  instance,  menu, parent, height, width, y, x,
-                         static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTW create{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     AddWindow(NewWindow(windowClass, create, handle));
     if (!SendCreationMessages(handle, create)) return nullptr;
     if (Window* window = FindLocal(handle)) PublishWindow(*window);

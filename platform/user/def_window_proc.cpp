@@ -50,12 +50,20 @@ LRESULT OnActivate(HWND handle, WPARAM wParam) {
 
 LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_NCCREATE: return OnNcCreate(handle, lParam);
-        case WM_SETTEXT: return StoreText(handle, reinterpret_cast<LPCWSTR>(lParam));
-        case WM_GETTEXT: return CopyText(handle, wParam, lParam);
-        case WM_GETTEXTLENGTH: return TextLength(handle);
-        case WM_CLOSE: DestroyWindow(handle); return 0;
-        case WM_ACTIVATE: return OnActivate(handle, wParam);
-        default: return 0;
+        case WM_NCCREATE:
+            return OnNcCreate(handle, lParam);
+        case WM_SETTEXT:
+            return StoreText(handle, reinterpret_cast<LPCWSTR>(lParam));
+        case WM_GETTEXT:
+            return CopyText(handle, wParam, lParam);
+        case WM_GETTEXTLENGTH:
+            return TextLength(handle);
+        case WM_CLOSE:
+            DestroyWindow(handle);
+            return 0;
+        case WM_ACTIVATE:
+            return OnActivate(handle, wParam);
+        default:
+            return 0;
     }
 }

@@ -44,9 +44,9 @@ void SendDestroy(HWND handle) {
 
 void Unlink(Window& window) {
     UserState& state = State();
-    std::vector<HWND>& list =
-        window.IsChild() && FindLocal(window.parent) ? FindLocal(window.parent)->children
-                                                     : state.topLevels;
+    std::vector<HWND>& list = window.IsChild() && FindLocal(window.parent)
+                                  ? FindLocal(window.parent)->children
+                                  : state.topLevels;
     list.erase(std::remove(list.begin(), list.end(), window.handle), list.end());
     if (!window.IsChild()) WithdrawWindow(window.handle);
     if (state.active == window.handle) state.active = nullptr;

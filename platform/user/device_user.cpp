@@ -1,7 +1,6 @@
 // The window manager's device-side interface (device/user.h).
-#include "device/user.h"
-
 #include "activation.h"
+#include "device/user.h"
 #include "message_queue.h"
 #include "remote_requests.h"
 #include "user_state.h"
@@ -17,7 +16,9 @@ std::vector<TopLevelWindow> ListTopLevelWindows() {
     return windows;
 }
 
-bool PostQuitToProcess(DWORD pid, int exitCode) { return user::RequestQuit(pid, exitCode); }
+bool PostQuitToProcess(DWORD pid, int exitCode) {
+    return user::RequestQuit(pid, exitCode);
+}
 
 bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     user::EnsureStarted();
@@ -36,6 +37,8 @@ bool ClickActivate(HWND window) {
     return true;
 }
 
-void SetPaintMessageSource(PaintMessageSource source) { user::PaintSource() = std::move(source); }
+void SetPaintMessageSource(PaintMessageSource source) {
+    user::PaintSource() = std::move(source);
+}
 
 }  // namespace device

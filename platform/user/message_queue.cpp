@@ -1,8 +1,8 @@
 // The message queue and loop: PostMessageW, PostQuitMessage, GetMessageW, PeekMessageW,
 // TranslateMessage, DispatchMessageW. Retrieval order: posted messages, a pending quit, input,
-// paint messages, and last due timers. When nothing is queued the loop pumps the process channel (whose handlers
-// may queue messages or run other components' work) and then waits on it until the next timer
-// is due. Nested loops share the one queue.
+// paint messages, and last due timers. When nothing is queued the loop pumps the process channel
+// (whose handlers may queue messages or run other components' work) and then waits on it until the
+// next timer is due. Nested loops share the one queue.
 #include "message_queue.h"
 
 #include <optional>
@@ -28,8 +28,10 @@ bool CarriesPointer(UINT message) {
         case WM_NOTIFY:
         case WM_WINDOWPOSCHANGED:
         case WM_HELP:
-        case WM_SETTINGCHANGE: return true;
-        default: return false;
+        case WM_SETTINGCHANGE:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -72,8 +74,8 @@ using namespace user;
 
 namespace {
 
-std::optional<MSG> TakeFrom(std::deque<MSG>& queue, HWND filter, UINT filterMin,
-                            UINT filterMax, bool remove) {
+std::optional<MSG> TakeFrom(std::deque<MSG>& queue, HWND filter, UINT filterMin, UINT filterMax,
+                            bool remove) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!PassesFilter(*it, filter, filterMin, filterMax)) continue;
         MSG message = *it;
@@ -110,27 +112,42 @@ std::optional<MSG> TakeNext(HWND filter, UINT filterMin, UINT filterMax, bool re
     return TakeDueTimer(filter, filterMin, filterMax, remove);
 }
 
-bool IsUsableFilter(HWND filter) { return filter == nullptr || FindLocal(filter) != nullptr; }
+bool IsUsableFilter(HWND filter) {
+    return filter == nullptr || FindLocal(filter) != nullptr;
+}
 
 // Printable keys a key press stands for, with the phone's star and pound keys.
 std::optional<char16_t> CharacterOfKey(WPARAM key) {
     if (key >= '0' && key <= '9') return static_cast<char16_t>(key);
     if (key >= 'A' && key <= 'Z') return static_cast<char16_t>(key - 'A' + 'a');
-    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return static_cast<char16_t>(key - VK_NUMPAD0 + '0');
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
+        return static_cast<char16_t>(key - VK_NUMPAD0 + '0');
     switch (key) {
-        case VK_SPACE: return u' ';
-        case VK_BACK: return u'\b';
-        case VK_TAB: return u'\t';
-        case VK_RETURN: return u'\r';
-        case VK_ESCAPE: return char16_t{0x1B};
+        case VK_SPACE:
+            return u' ';
+        case VK_BACK:
+            return u'\b';
+        case VK_TAB:
+            return u'\t';
+        case VK_RETURN:
+            return u'\r';
+        case VK_ESCAPE:
+            return char16_t{0x1B};
         case VK_TSTAR:
-        case VK_MULTIPLY: return u'*';
-        case VK_TPOUND: return u'#';
-        case VK_ADD: return u'+';
-        case VK_SUBTRACT: return u'-';
-        case VK_DECIMAL: return u'.';
-        case VK_DIVIDE: return u'/';
-        default: return std::nullopt;
+        case VK_MULTIPLY:
+            return u'*';
+        case VK_TPOUND:
+            return u'#';
+        case VK_ADD:
+            return u'+';
+        case VK_SUBTRACT:
+            return u'-';
+        case VK_DECIMAL:
+            return u'.';
+        case VK_DIVIDE:
+            return u'/';
+        default:
+            return std::nullopt;
     }
 }
 
@@ -151,7 +168,9 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return FALSE;
 }
 
-void PostQuitMessage(int exitCode) { QueueQuit(exitCode); }
+void PostQuitMessage(int exitCode) {
+    QueueQuit(exitCode);
+}
 
 BOOL PeekMessageW(LPMSG message, HWND filter, UINT filterMin, UINT filterMax, UINT remove) {
     EnsureStarted();

@@ -25,18 +25,23 @@ ShowCommand Interpret(int command) {
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE:
-        case SW_FORCEMINIMIZE: return {Visibility::kHide, false};
+        case SW_FORCEMINIMIZE:
+            return {Visibility::kHide, false};
         case SW_SHOWNOACTIVATE:
-        case SW_SHOWNA: return {Visibility::kShow, false};
-        default: return {Visibility::kShow, true};
+        case SW_SHOWNA:
+            return {Visibility::kShow, false};
+        default:
+            return {Visibility::kShow, true};
     }
 }
 
 void SetVisibleBit(HWND handle, bool visible) {
     Window* window = FindLocal(handle);
     if (window == nullptr) return;
-    if (visible) window->style |= WS_VISIBLE;
-    else window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (visible)
+        window->style |= WS_VISIBLE;
+    else
+        window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     PublishWindow(*window);
 }
 

@@ -34,8 +34,8 @@ struct Window {
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
-    HWND parent = nullptr;  // child windows only
-    HWND owner = nullptr;   // top-level windows only
+    HWND parent = nullptr;       // child windows only
+    HWND owner = nullptr;        // top-level windows only
     std::vector<HWND> children;  // in creation order: the first is GW_CHILD
     std::u16string text;
     RECT rect{};

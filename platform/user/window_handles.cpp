@@ -15,7 +15,7 @@ namespace user {
 namespace {
 
 class LockedFile {
-public:
+  public:
     explicit LockedFile(const char* path) : fd_(open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
             close(fd_);
@@ -29,7 +29,7 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 

@@ -28,15 +28,22 @@ Window* WindowOrError(HWND handle) {
 
 std::optional<LONG_PTR> ReadLong(Window& window, int index) {
     switch (index) {
-        case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(window.procedure);
-        case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(window.instance);
+        case GWL_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(window.procedure);
+        case GWL_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(window.instance);
         case GWL_HWNDPARENT:
             return reinterpret_cast<LONG_PTR>(window.IsChild() ? window.parent : window.owner);
-        case GWL_ID: return window.id;
-        case GWL_STYLE: return static_cast<LONG>(window.style);
-        case GWL_EXSTYLE: return static_cast<LONG>(window.exStyle);
-        case GWL_USERDATA: return window.userData;
-        default: break;
+        case GWL_ID:
+            return window.id;
+        case GWL_STYLE:
+            return static_cast<LONG>(window.style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(window.exStyle);
+        case GWL_USERDATA:
+            return window.userData;
+        default:
+            break;
     }
     if (LONG_PTR* slot = ExtraSlot(window, index)) return *slot;
     return std::nullopt;
@@ -45,17 +52,30 @@ std::optional<LONG_PTR> ReadLong(Window& window, int index) {
 // Writes one value; the window's procedure arrives here already resolved to a pointer.
 bool WriteLong(Window& window, int index, LONG_PTR value) {
     switch (index) {
-        case GWL_WNDPROC: window.procedure = reinterpret_cast<WNDPROC>(value); return true;
-        case GWL_HINSTANCE: window.instance = reinterpret_cast<HINSTANCE>(value); return true;
+        case GWL_WNDPROC:
+            window.procedure = reinterpret_cast<WNDPROC>(value);
+            return true;
+        case GWL_HINSTANCE:
+            window.instance = reinterpret_cast<HINSTANCE>(value);
+            return true;
         case GWL_HWNDPARENT:
             if (window.IsChild()) return false;
             window.owner = reinterpret_cast<HWND>(value);
             return true;
-        case GWL_ID: window.id = value; return true;
-        case GWL_STYLE: window.style = static_cast<DWORD>(value); return true;
-        case GWL_EXSTYLE: window.exStyle = static_cast<DWORD>(value); return true;
-        case GWL_USERDATA: window.userData = value; return true;
-        default: break;
+        case GWL_ID:
+            window.id = value;
+            return true;
+        case GWL_STYLE:
+            window.style = static_cast<DWORD>(value);
+            return true;
+        case GWL_EXSTYLE:
+            window.exStyle = static_cast<DWORD>(value);
+            return true;
+        case GWL_USERDATA:
+            window.userData = value;
+            return true;
+        default:
+            break;
     }
     if (LONG_PTR* slot = ExtraSlot(window, index)) {
         *slot = value;

@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RegistryDirectory() { return device::RunDirectory() / "windows"; }
+fs::path RegistryDirectory() {
+    return device::RunDirectory() / "windows";
+}
 
 std::string EntryName(HWND handle) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(handle));

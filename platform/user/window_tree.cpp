@@ -25,13 +25,16 @@ HWND SiblingOf(const Window& window, UINT relation) {
     if (siblings == nullptr || siblings->empty()) return nullptr;
     auto at = std::find(siblings->begin(), siblings->end(), window.handle);
     switch (relation) {
-        case GW_HWNDFIRST: return siblings->front();
-        case GW_HWNDLAST: return siblings->back();
+        case GW_HWNDFIRST:
+            return siblings->front();
+        case GW_HWNDLAST:
+            return siblings->back();
         case GW_HWNDNEXT:
             return at == siblings->end() || at + 1 == siblings->end() ? nullptr : *(at + 1);
         case GW_HWNDPREV:
             return at == siblings->end() || at == siblings->begin() ? nullptr : *(at - 1);
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -65,9 +68,12 @@ HWND GetWindow(HWND handle, UINT relation) {
         return nullptr;
     }
     switch (relation) {
-        case GW_OWNER: return window->IsChild() ? nullptr : window->owner;
-        case GW_CHILD: return window->children.empty() ? nullptr : window->children.front();
-        default: return SiblingOf(*window, relation);
+        case GW_OWNER:
+            return window->IsChild() ? nullptr : window->owner;
+        case GW_CHILD:
+            return window->children.empty() ? nullptr : window->children.front();
+        default:
+            return SiblingOf(*window, relation);
     }
 }
 

@@ -1,11 +1,12 @@
 // Buffers of the messaging interface. A buffer from MAPIAllocateBuffer heads a chain; buffers
 // from MAPIAllocateMore hang on that chain, and MAPIFreeBuffer on the head frees all of them.
+#include "device/mapi_buffers.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
-#include "device/mapi_buffers.h"
 #include "mapiutil.h"
 
 namespace {
@@ -22,8 +23,8 @@ std::atomic<long> liveBuffers{0};
 
 BufferHeader* HeaderOf(LPVOID buffer) {
     if (buffer == nullptr) return nullptr;
-    auto* header = reinterpret_cast<BufferHeader*>(static_cast<std::byte*>(buffer) -
-                                                   sizeof(BufferHeader));
+    auto* header =
+        reinterpret_cast<BufferHeader*>(static_cast<std::byte*>(buffer) - sizeof(BufferHeader));
     return header->magic == kMagic ? header : nullptr;
 }
 
@@ -45,7 +46,9 @@ void DeleteBuffer(BufferHeader* header) {
 }  // namespace
 
 namespace device {
-long LiveMapiBuffers() { return liveBuffers.load(std::memory_order_relaxed); }
+long LiveMapiBuffers() {
+    return liveBuffers.load(std::memory_order_relaxed);
+}
 }  // namespace device
 
 SCODE MAPIAllocateBuffer(ULONG size, LPVOID* buffer) {

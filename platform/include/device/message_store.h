@@ -15,7 +15,13 @@ namespace device {
 long LiveMapiObjects();
 
 // The five SMS folders, numbered as the store keeps them.
-enum class SmsFolder : int { kDrafts = 0, kOutbox = 1, kInbox = 2, kDeletedItems = 3, kSentItems = 4 };
+enum class SmsFolder : int {
+    kDrafts = 0,
+    kOutbox = 1,
+    kInbox = 2,
+    kDeletedItems = 3,
+    kSentItems = 4
+};
 
 // "Drafts", "Outbox", "Inbox", "Deleted Items", "Sent Items"; parsing ignores case and also takes
 // "deleted" and "sent".
@@ -25,7 +31,7 @@ std::optional<SmsFolder> ParseSmsFolder(std::u16string_view name);
 struct SmsRecord {
     std::int64_t number = 0;  // the message's short number, stable for its whole life
     SmsFolder folder = SmsFolder::kDrafts;
-    std::u16string text;      // where the profile keeps it: the body or the subject
+    std::u16string text;  // where the profile keeps it: the body or the subject
     std::u16string subject;
     std::u16string body;
     std::u16string sender;

@@ -11,20 +11,20 @@
 namespace device {
 
 struct Profile {
-    std::string name;              // e.g. "smartphone5" (the default), "pocketpc4-192", "unknown"
-    std::u16string platformType;   // SPI_GETPLATFORMTYPE text: u"Smartphone", u"PocketPC", ...
+    std::string name;             // e.g. "smartphone5" (the default), "pocketpc4-192", "unknown"
+    std::u16string platformType;  // SPI_GETPLATFORMTYPE text: u"Smartphone", u"PocketPC", ...
     DWORD osMajor = 5;
     DWORD osMinor = 1;
     DWORD osBuild = 0;
     int screenWidth = 240;
     int screenHeight = 320;
-    int dpi = 96;                  // LOGPIXELSX and LOGPIXELSY
+    int dpi = 96;  // LOGPIXELSX and LOGPIXELSY
     int captionHeight = 26;
     int softKeyBarHeight = 26;
     std::vector<std::u16string> stores;  // message stores, in table order
-    std::u16string smsStore;       // the store that holds SMS: u"SMS", or u".DEFAULT"
-    bool smsTextInBody = false;    // true where the SMS text lives in the body, not the subject
-    int smsSendDelayMs = 500;      // how long the transport takes to send one message
+    std::u16string smsStore;             // the store that holds SMS: u"SMS", or u".DEFAULT"
+    bool smsTextInBody = false;  // true where the SMS text lives in the body, not the subject
+    int smsSendDelayMs = 500;    // how long the transport takes to send one message
     std::string locale = "en-US";
 };
 

@@ -38,8 +38,8 @@ bool ClickActivate(HWND window);
 // The source of this process's paint messages, asked after posted and input messages and
 // before timers: it fills `message` with the next one passing the window and range filter (see
 // GetMessageW), taking it off when `remove` is set, and answers whether there was one.
-using PaintMessageSource = std::function<bool(HWND filter, UINT filterMin, UINT filterMax,
-                                              bool remove, MSG* message)>;
+using PaintMessageSource =
+    std::function<bool(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* message)>;
 void SetPaintMessageSource(PaintMessageSource source);
 
 }  // namespace device

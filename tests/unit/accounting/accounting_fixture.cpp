@@ -13,8 +13,7 @@
 
 namespace fs = std::filesystem;
 
-SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second, int millisecond)
-{
+SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second, int millisecond) {
     SYSTEMTIME t{};
     t.wYear = static_cast<WORD>(year);
     t.wMonth = static_cast<WORD>(month);
@@ -26,8 +25,7 @@ SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second, in
     return t;
 }
 
-CounterRecord RecordOn(int year, int month, int day, int billingDay)
-{
+CounterRecord RecordOn(int year, int month, int day, int billingDay) {
     CounterRecord record{};
     record.year = year;
     record.month = month;
@@ -44,13 +42,11 @@ CounterRecord RecordOn(int year, int month, int day, int billingDay)
     return record;
 }
 
-bool SameRecord(const CounterRecord& a, const CounterRecord& b)
-{
+bool SameRecord(const CounterRecord& a, const CounterRecord& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void AccountingTest::SetUp()
-{
+void AccountingTest::SetUp() {
     char pattern[] = "/tmp/quorvel-accounting-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
@@ -65,27 +61,23 @@ void AccountingTest::SetUp()
     SetClock(At(2007, 3, 15, 12));
 }
 
-void AccountingTest::TearDown()
-{
+void AccountingTest::TearDown() {
     SetScreenHooks(ScreenHooks{});
     device::FreezeLocalTime(nullptr);
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }
 
-void AccountingTest::SetClock(const SYSTEMTIME& now)
-{
+void AccountingTest::SetClock(const SYSTEMTIME& now) {
     clock_ = now;
     device::FreezeLocalTime(&clock_);
 }
 
-fs::path AccountingTest::CounterHostPath() const
-{
+fs::path AccountingTest::CounterHostPath() const {
     return device::FileSystemRoot() / "Program Files" / "Quorvel" / "counter.dat";
 }
 
-std::optional<std::vector<uint8_t>> AccountingTest::CounterBytes() const
-{
+std::optional<std::vector<uint8_t>> AccountingTest::CounterBytes() const {
     std::ifstream in(CounterHostPath(), std::ios::binary);
     if (!in) {
         return std::nullopt;
@@ -93,20 +85,18 @@ std::optional<std::vector<uint8_t>> AccountingTest::CounterBytes() const
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void AccountingTest::WriteCounterBytes(const std::vector<uint8_t>& bytes) const
-{
+void AccountingTest::WriteCounterBytes(const std::vector<uint8_t>& bytes) const {
     std::ofstream out(CounterHostPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-void AccountingTest::RemoveCounterFile() const
-{
+void AccountingTest::RemoveCounterFile() const {
     std::error_code ignored;
     fs::remove(CounterHostPath(), ignored);
 }
 
-std::vector<uint8_t> LittleEndianBytes(const CounterRecord& record)
-{
+std::vector<uint8_t> LittleEndianBytes(const CounterRecord& record) {
     std::vector<int32_t> words = {record.year, record.month, record.day};
     words.insert(words.end(), std::begin(record.dayTotals), std::end(record.dayTotals));
     for (int32_t w : {record.periodTotal, record.lastPeriodTotal, record.lifetimeTotal,

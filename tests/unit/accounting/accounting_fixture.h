@@ -21,7 +21,7 @@ CounterRecord RecordOn(int year, int month, int day, int billingDay);
 bool SameRecord(const CounterRecord& a, const CounterRecord& b);
 
 class AccountingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

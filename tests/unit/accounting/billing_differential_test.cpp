@@ -16,8 +16,7 @@ namespace model {
 using namespace std::chrono;
 using Instant = sys_time<milliseconds>;
 
-sys_days Billing(year_month month, int billingDay)
-{
+sys_days Billing(year_month month, int billingDay) {
     const unsigned last = static_cast<unsigned>((month / std::chrono::last).day());
     const unsigned wanted = static_cast<unsigned>(billingDay);
     return sys_days{month / day{wanted < last ? wanted : last}};
@@ -27,8 +26,7 @@ struct Period {
     sys_days start, end, limit;
 };
 
-Period PeriodOf(year_month_day stored, int billingDay)
-{
+Period PeriodOf(year_month_day stored, int billingDay) {
     year_month month = stored.year() / stored.month();
     if (sys_days{stored} < Billing(month, billingDay)) {
         month -= months{1};
@@ -37,8 +35,7 @@ Period PeriodOf(year_month_day stored, int billingDay)
             Billing(month + months{2}, billingDay)};
 }
 
-BillingAction ActionAt(const Period& period, year_month_day stored, Instant now)
-{
+BillingAction ActionAt(const Period& period, year_month_day stored, Instant now) {
     if (floor<days>(now) == sys_days{stored}) {
         return BillingAction::None;
     }
@@ -51,8 +48,7 @@ BillingAction ActionAt(const Period& period, year_month_day stored, Instant now)
     return now >= period.end ? BillingAction::Rollover : BillingAction::MoveDate;
 }
 
-SYSTEMTIME ToSystemTime(Instant now)
-{
+SYSTEMTIME ToSystemTime(Instant now) {
     const sys_days date = floor<days>(now);
     const year_month_day ymd{date};
     const int64_t ms = (now - date).count();
@@ -64,29 +60,39 @@ SYSTEMTIME ToSystemTime(Instant now)
 
 // Clock readings around one stored date: the boundaries and a few days away.
 constexpr int kReadingKinds = 12;
-Instant Reading(int kind, const Period& period, year_month_day stored)
-{
+Instant Reading(int kind, const Period& period, year_month_day stored) {
     const Instant day = Instant{sys_days{stored}};
     switch (kind) {
-    case 0: return Instant{period.start} - milliseconds{1};
-    case 1: return Instant{period.start};
-    case 2: return Instant{period.end} - milliseconds{1};
-    case 3: return Instant{period.end};
-    case 4: return Instant{period.limit} - milliseconds{1};
-    case 5: return Instant{period.limit};
-    case 6: return day + hours{23} + minutes{59};
-    case 7: return day + days{1} + hours{5};
-    case 8: return day - days{1} + hours{23};
-    case 9: return day + days{45} + minutes{1};
-    case 10: return day - days{400};
-    default: return day + days{3000};
+        case 0:
+            return Instant{period.start} - milliseconds{1};
+        case 1:
+            return Instant{period.start};
+        case 2:
+            return Instant{period.end} - milliseconds{1};
+        case 3:
+            return Instant{period.end};
+        case 4:
+            return Instant{period.limit} - milliseconds{1};
+        case 5:
+            return Instant{period.limit};
+        case 6:
+            return day + hours{23} + minutes{59};
+        case 7:
+            return day + days{1} + hours{5};
+        case 8:
+            return day - days{1} + hours{23};
+        case 9:
+            return day + days{45} + minutes{1};
+        case 10:
+            return day - days{400};
+        default:
+            return day + days{3000};
     }
 }
 
 }  // namespace model
 
-TEST(BillingDifferential, EveryStoredDateFrom1900To2100)
-{
+TEST(BillingDifferential, EveryStoredDateFrom1900To2100) {
     using namespace std::chrono;
     const sys_days first = sys_days{year{1900} / January / 1};
     const sys_days last = sys_days{year{2100} / December / 31};
@@ -113,9 +119,9 @@ TEST(BillingDifferential, EveryStoredDateFrom1900To2100)
                 if (action != expectedAction ||
                     !SameRecord(record, Expected(before, expectedAction, clock))) {
                     if (++failures <= 10) {
-                        ADD_FAILURE() << "stored " << y << "-" << m << "-" << d << " b=" << billingDay
-                                      << " now " << Text(clock) << ": got " << Name(action)
-                                      << ", expected " << Name(expectedAction);
+                        ADD_FAILURE() << "stored " << y << "-" << m << "-" << d
+                                      << " b=" << billingDay << " now " << Text(clock) << ": got "
+                                      << Name(action) << ", expected " << Name(expectedAction);
                     }
                 }
             }

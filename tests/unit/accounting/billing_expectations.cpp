@@ -1,16 +1,14 @@
 // What each billing action makes of a record, and readable names for test messages.
 #include "billing_expectations.h"
 
-std::string Text(const SYSTEMTIME& t)
-{
+std::string Text(const SYSTEMTIME& t) {
     return std::to_string(t.wYear) + "-" + std::to_string(t.wMonth) + "-" + std::to_string(t.wDay) +
            " " + std::to_string(t.wHour) + ":" + std::to_string(t.wMinute) + ":" +
            std::to_string(t.wSecond) + "." + std::to_string(t.wMilliseconds);
 }
 
 // The record after `action`, as the billing rules describe it.
-CounterRecord Expected(CounterRecord record, BillingAction action, const SYSTEMTIME& now)
-{
+CounterRecord Expected(CounterRecord record, BillingAction action, const SYSTEMTIME& now) {
     if (action == BillingAction::None || action == BillingAction::TimeChange) {
         return record;
     }
@@ -28,15 +26,18 @@ CounterRecord Expected(CounterRecord record, BillingAction action, const SYSTEMT
     return record;
 }
 
-const char* Name(BillingAction action)
-{
+const char* Name(BillingAction action) {
     switch (action) {
-    case BillingAction::None: return "None";
-    case BillingAction::MoveDate: return "MoveDate";
-    case BillingAction::Rollover: return "Rollover";
-    case BillingAction::Reset: return "Reset";
-    case BillingAction::TimeChange: return "TimeChange";
+        case BillingAction::None:
+            return "None";
+        case BillingAction::MoveDate:
+            return "MoveDate";
+        case BillingAction::Rollover:
+            return "Rollover";
+        case BillingAction::Reset:
+            return "Reset";
+        case BillingAction::TimeChange:
+            return "TimeChange";
     }
     return "?";
 }
-

@@ -10,14 +10,13 @@
 
 #include "accounting/counter_file.h"
 #include "accounting/screen_hooks.h"
-#include "billing_expectations.h"
 #include "accounting_fixture.h"
+#include "billing_expectations.h"
 #include "device/clock.h"
 
 namespace {
 
-bool SameInstant(const SYSTEMTIME& a, const SYSTEMTIME& b)
-{
+bool SameInstant(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
            a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
 }
@@ -30,20 +29,20 @@ struct DateCase {
     SYSTEMTIME expected;
 };
 
-TEST(BillingDate, ClampsToTheMonthAndWrapsTheYear)
-{
+TEST(BillingDate, ClampsToTheMonthAndWrapsTheYear) {
     const std::vector<DateCase> cases = {
-        {2007, 3, 15, At(2007, 3, 15)},  {2007, 4, 31, At(2007, 4, 30)},
-        {2007, 2, 31, At(2007, 2, 28)},  {2016, 2, 31, At(2016, 2, 29)},
-        {2000, 2, 30, At(2000, 2, 29)},  {2100, 2, 29, At(2100, 2, 28)},
-        {2007, 2, 29, At(2007, 2, 28)},  {2016, 2, 29, At(2016, 2, 29)},
+        {2007, 3, 15, At(2007, 3, 15)},   {2007, 4, 31, At(2007, 4, 30)},
+        {2007, 2, 31, At(2007, 2, 28)},   {2016, 2, 31, At(2016, 2, 29)},
+        {2000, 2, 30, At(2000, 2, 29)},   {2100, 2, 29, At(2100, 2, 28)},
+        {2007, 2, 29, At(2007, 2, 28)},   {2016, 2, 29, At(2016, 2, 29)},
         {2007, 12, 31, At(2007, 12, 31)}, {2007, 13, 5, At(2008, 1, 5)},
-        {2007, 14, 31, At(2008, 2, 29)}, {2007, 0, 31, At(2006, 12, 31)},
+        {2007, 14, 31, At(2008, 2, 29)},  {2007, 0, 31, At(2006, 12, 31)},
         {2007, -1, 31, At(2006, 11, 30)}, {2007, 6, 1, At(2007, 6, 1)},
     };
     for (const DateCase& c : cases) {
         const SYSTEMTIME date = BillingDate(c.year, c.month, c.billingDay);
-        EXPECT_INSTANT(date, c.expected) << " for " << c.year << "/" << c.month << " b=" << c.billingDay;
+        EXPECT_INSTANT(date, c.expected)
+            << " for " << c.year << "/" << c.month << " b=" << c.billingDay;
         EXPECT_EQ(date.wDayOfWeek, 0);
     }
 }
@@ -54,8 +53,7 @@ struct PeriodCase {
     SYSTEMTIME start, end, limit;
 };
 
-TEST(CurrentBillingPeriod, WorkedDates)
-{
+TEST(CurrentBillingPeriod, WorkedDates) {
     const std::vector<PeriodCase> cases = {
         {At(2007, 3, 15), 1, At(2007, 3, 1), At(2007, 4, 1), At(2007, 5, 1)},
         {At(2007, 3, 10), 15, At(2007, 2, 15), At(2007, 3, 15), At(2007, 4, 15)},
@@ -72,7 +70,8 @@ TEST(CurrentBillingPeriod, WorkedDates)
         {At(2007, 12, 20), 15, At(2007, 12, 15), At(2008, 1, 15), At(2008, 2, 15)},
     };
     for (const PeriodCase& c : cases) {
-        const CounterRecord record = RecordOn(c.stored.wYear, c.stored.wMonth, c.stored.wDay, c.billingDay);
+        const CounterRecord record =
+            RecordOn(c.stored.wYear, c.stored.wMonth, c.stored.wDay, c.billingDay);
         const BillingPeriod period = CurrentBillingPeriod(&record);
         SCOPED_TRACE(Text(c.stored) + " b=" + std::to_string(c.billingDay));
         EXPECT_INSTANT(period.start, c.start);
@@ -81,8 +80,7 @@ TEST(CurrentBillingPeriod, WorkedDates)
     }
 }
 
-TEST(NextBillingDate, IsTheEndOfThePeriod)
-{
+TEST(NextBillingDate, IsTheEndOfThePeriod) {
     const std::vector<PeriodCase> cases = {
         {At(2007, 3, 10), 15, {}, At(2007, 3, 15), {}},
         {At(2007, 3, 20), 15, {}, At(2007, 4, 15), {}},
@@ -107,8 +105,7 @@ struct HookLog {
 };
 HookLog hookLog;
 
-ScreenHooks LoggingHooks()
-{
+ScreenHooks LoggingHooks() {
     hookLog = HookLog{};
     ScreenHooks hooks{};
     hooks.timeChangeDialogOpen = [] { return hookLog.dialogOpen; };
@@ -133,8 +130,7 @@ struct CheckCase {
 
 class BillingCheckTest : public AccountingTest {};
 
-TEST_F(BillingCheckTest, ActsAtTheExactBoundaries)
-{
+TEST_F(BillingCheckTest, ActsAtTheExactBoundaries) {
     const BillingAction None = BillingAction::None, Move = BillingAction::MoveDate,
                         Roll = BillingAction::Rollover, Reset = BillingAction::Reset,
                         Early = BillingAction::TimeChange;
@@ -182,7 +178,8 @@ TEST_F(BillingCheckTest, ActsAtTheExactBoundaries)
                      " expecting " + Name(c.action));
         RemoveCounterFile();
         SetScreenHooks(LoggingHooks());
-        const CounterRecord before = RecordOn(c.stored.wYear, c.stored.wMonth, c.stored.wDay, c.billingDay);
+        const CounterRecord before =
+            RecordOn(c.stored.wYear, c.stored.wMonth, c.stored.wDay, c.billingDay);
         counterRecord = before;
         SetClock(c.now);
         CheckBillingPeriod();
@@ -199,8 +196,7 @@ TEST_F(BillingCheckTest, ActsAtTheExactBoundaries)
     }
 }
 
-TEST_F(BillingCheckTest, SetBackInsideThePeriodKeepsTheDayTotals)
-{
+TEST_F(BillingCheckTest, SetBackInsideThePeriodKeepsTheDayTotals) {
     counterRecord = RecordOn(2007, 3, 10, 1);
     SetClock(At(2007, 3, 4, 9));
     CheckBillingPeriod();
@@ -209,8 +205,7 @@ TEST_F(BillingCheckTest, SetBackInsideThePeriodKeepsTheDayTotals)
     EXPECT_EQ(counterRecord.periodTotal, 1234);
 }
 
-TEST_F(BillingCheckTest, EarlyClockWithTheFlagSetResetsAndSaves)
-{
+TEST_F(BillingCheckTest, EarlyClockWithTheFlagSetResetsAndSaves) {
     SetScreenHooks(LoggingHooks());
     const CounterRecord before = RecordOn(2007, 3, 10, 15);
     counterRecord = before;
@@ -227,8 +222,7 @@ TEST_F(BillingCheckTest, EarlyClockWithTheFlagSetResetsAndSaves)
     EXPECT_EQ(*bytes, LittleEndianBytes(expected));
 }
 
-TEST_F(BillingCheckTest, EarlyClockWithTheDialogOpenOnlyBringsItToTheFront)
-{
+TEST_F(BillingCheckTest, EarlyClockWithTheDialogOpenOnlyBringsItToTheFront) {
     SetScreenHooks(LoggingHooks());
     hookLog.dialogOpen = true;
     const CounterRecord before = RecordOn(2007, 3, 10, 15);
@@ -245,8 +239,7 @@ TEST_F(BillingCheckTest, EarlyClockWithTheDialogOpenOnlyBringsItToTheFront)
     EXPECT_EQ(CounterBytes(), LittleEndianBytes(before));
 }
 
-TEST_F(BillingCheckTest, NoHooksMeansNoDialogAndNoChange)
-{
+TEST_F(BillingCheckTest, NoHooksMeansNoDialogAndNoChange) {
     const CounterRecord before = RecordOn(2007, 3, 10, 15);
     counterRecord = before;
     SetClock(At(2007, 1, 20, 7));
@@ -257,8 +250,7 @@ TEST_F(BillingCheckTest, NoHooksMeansNoDialogAndNoChange)
 
 // The dialog's Update sets a clock that is still early and re-runs the check with the flag
 // set; a notification meanwhile only brings the open dialog forward.
-TEST_F(BillingCheckTest, UpdateFromTheOpenDialogResetsOnceStillEarly)
-{
+TEST_F(BillingCheckTest, UpdateFromTheOpenDialogResetsOnceStillEarly) {
     SetScreenHooks(LoggingHooks());
     hookLog.onOpen = [] {
         CheckBillingPeriod();  // a notification while the dialog is open

@@ -3,7 +3,6 @@
 #include "accounting/counter_file.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,16 +19,14 @@
 namespace {
 
 class CounterFileTest : public AccountingTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         AccountingTest::SetUp();
         CallLog() = PlatformCallLog{};
     }
 };
 
-CounterRecord Defaults(const SYSTEMTIME& today)
-{
+CounterRecord Defaults(const SYSTEMTIME& today) {
     CounterRecord record{};
     record.year = today.wYear;
     record.month = today.wMonth;
@@ -39,8 +36,7 @@ CounterRecord Defaults(const SYSTEMTIME& today)
     return record;
 }
 
-TEST_F(CounterFileTest, WritesTheKnownBytes)
-{
+TEST_F(CounterFileTest, WritesTheKnownBytes) {
     CounterRecord record = RecordOn(2007, 3, 15, 31);
     record.dayTotals[30] = -2;
     record.monthlyAllowance = 0x01020304;
@@ -49,17 +45,18 @@ TEST_F(CounterFileTest, WritesTheKnownBytes)
     ASSERT_TRUE(bytes.has_value());
     ASSERT_EQ(bytes->size(), 160u);
     const std::vector<uint8_t> head(bytes->begin(), bytes->begin() + 16);
-    EXPECT_EQ(head, (std::vector<uint8_t>{0xD7, 0x07, 0, 0, 3, 0, 0, 0, 15, 0, 0, 0, 100, 0, 0, 0}));
+    EXPECT_EQ(head,
+              (std::vector<uint8_t>{0xD7, 0x07, 0, 0, 3, 0, 0, 0, 15, 0, 0, 0, 100, 0, 0, 0}));
     const std::vector<uint8_t> day31(bytes->begin() + 132, bytes->begin() + 136);
     EXPECT_EQ(day31, (std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
     const std::vector<uint8_t> tail(bytes->begin() + 136, bytes->end());
-    EXPECT_EQ(tail, (std::vector<uint8_t>{0xD2, 0x04, 0, 0, 0x09, 0x03, 0, 0, 0xCD, 0x81, 0x01, 0,
-                                          42, 0, 0, 0, 31, 0, 0, 0, 0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(tail,
+              (std::vector<uint8_t>{0xD2, 0x04, 0, 0, 0x09, 0x03, 0, 0, 0xCD, 0x81, 0x01, 0,
+                                    42,   0,    0, 0, 31,   0,    0, 0, 0x04, 0x03, 0x02, 0x01}));
     EXPECT_EQ(*bytes, LittleEndianBytes(record));
 }
 
-TEST_F(CounterFileTest, FirstStartDefaultsAndCreatesA160ByteFile)
-{
+TEST_F(CounterFileTest, FirstStartDefaultsAndCreatesA160ByteFile) {
     SetClock(At(2008, 2, 29, 23, 59, 59, 999));
     LoadCounter();
     const CounterRecord expected = Defaults(At(2008, 2, 29));
@@ -68,8 +65,7 @@ TEST_F(CounterFileTest, FirstStartDefaultsAndCreatesA160ByteFile)
     EXPECT_TRUE(CallLog().sleeps.empty()) << "a missing file is not retried";
 }
 
-void ExpectOpen(const CreateFileCall& call, DWORD access, DWORD disposition)
-{
+void ExpectOpen(const CreateFileCall& call, DWORD access, DWORD disposition) {
     EXPECT_EQ(call.path, std::u16string(counterPath));
     EXPECT_EQ(call.access, access);
     EXPECT_EQ(call.shareMode, 0u);
@@ -80,8 +76,7 @@ void ExpectOpen(const CreateFileCall& call, DWORD access, DWORD disposition)
 }
 
 // Unshared opens, and each save one WriteFile of the whole record.
-TEST_F(CounterFileTest, OpensWithoutSharingAndWritesOnce)
-{
+TEST_F(CounterFileTest, OpensWithoutSharingAndWritesOnce) {
     LoadCounter();
     ASSERT_EQ(CallLog().opens.size(), 2u);
     ExpectOpen(CallLog().opens[0], GENERIC_READ, OPEN_EXISTING);
@@ -98,8 +93,7 @@ TEST_F(CounterFileTest, OpensWithoutSharingAndWritesOnce)
     EXPECT_EQ(CallLog().writes, std::vector<DWORD>{160});
 }
 
-TEST_F(CounterFileTest, MissingFileReadsNothingAndWaitsNot)
-{
+TEST_F(CounterFileTest, MissingFileReadsNothingAndWaitsNot) {
     CounterRecord record = RecordOn(2007, 3, 15, 1);
     const CounterRecord before = record;
     EXPECT_FALSE(ReadCounterFile(counterPath, &record, 5));
@@ -107,8 +101,7 @@ TEST_F(CounterFileTest, MissingFileReadsNothingAndWaitsNot)
     EXPECT_TRUE(CallLog().sleeps.empty());
 }
 
-TEST_F(CounterFileTest, LongerFileKeepsItsTail)
-{
+TEST_F(CounterFileTest, LongerFileKeepsItsTail) {
     const CounterRecord stored = RecordOn(2007, 3, 15, 10);
     std::vector<uint8_t> bytes = LittleEndianBytes(stored);
     for (int i = 0; i < 77; ++i) {
@@ -124,8 +117,7 @@ TEST_F(CounterFileTest, LongerFileKeepsItsTail)
     EXPECT_EQ(CounterBytes(), bytes);
 }
 
-TEST_F(CounterFileTest, SignsSurvive)
-{
+TEST_F(CounterFileTest, SignsSurvive) {
     CounterRecord record = RecordOn(2007, 3, 15, 1);
     record.periodTotal = INT32_MIN;
     record.lastPeriodTotal = INT32_MAX;
@@ -141,9 +133,8 @@ TEST_F(CounterFileTest, SignsSurvive)
 
 // A child process that holds counter.dat open without sharing until told to let go.
 class HeldFile {
-public:
-    explicit HeldFile(LPCWSTR path)
-    {
+  public:
+    explicit HeldFile(LPCWSTR path) {
         int ready[2];
         int release[2];
         if (pipe(ready) != 0 || pipe(release) != 0) {
@@ -171,8 +162,7 @@ public:
         held_ = read(ready[0], &status, 1) == 1 && status == 'H';
         close(ready[0]);
     }
-    ~HeldFile()
-    {
+    ~HeldFile() {
         if (child_ > 0) {
             close(release_);
             waitpid(child_, nullptr, 0);
@@ -180,14 +170,13 @@ public:
     }
     bool held() const { return held_; }
 
-private:
+  private:
     pid_t child_ = -1;
     int release_ = -1;
     bool held_ = false;
 };
 
-TEST_F(CounterFileTest, HeldFileIsRetriedThenDefaultsAreUsed)
-{
+TEST_F(CounterFileTest, HeldFileIsRetriedThenDefaultsAreUsed) {
     const CounterRecord stored = RecordOn(2007, 3, 15, 10);
     WriteCounterBytes(LittleEndianBytes(stored));
     {
@@ -204,12 +193,12 @@ TEST_F(CounterFileTest, HeldFileIsRetriedThenDefaultsAreUsed)
     }
     EXPECT_EQ(CounterBytes(), LittleEndianBytes(stored)) << "the held file was not written";
     SaveCounter();
-    EXPECT_EQ(CounterBytes(), LittleEndianBytes(counterRecord)) << "the next save writes the change";
+    EXPECT_EQ(CounterBytes(), LittleEndianBytes(counterRecord))
+        << "the next save writes the change";
 }
 
 // A process killed in the middle of its saves leaves one whole record or the other.
-TEST_F(CounterFileTest, KilledSaveNeverTearsTheRecord)
-{
+TEST_F(CounterFileTest, KilledSaveNeverTearsTheRecord) {
     CounterRecord first = RecordOn(2007, 3, 15, 10);
     CounterRecord second = first;
     for (int32_t& total : second.dayTotals) {
@@ -248,14 +237,12 @@ struct DamageCase {
     CounterRecord expected;
 };
 
-std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t length)
-{
+std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t length) {
     bytes.resize(length);
     return bytes;
 }
 
-std::vector<DamageCase> DamageCases()
-{
+std::vector<DamageCase> DamageCases() {
     const SYSTEMTIME today = At(2007, 3, 15);
     const CounterRecord good = RecordOn(2006, 11, 20, 25);
     std::vector<DamageCase> cases;
@@ -293,11 +280,11 @@ std::vector<DamageCase> DamageCases()
     struct BadDate {
         int32_t year, month, day;
     };
-    for (const BadDate& bad : {BadDate{2007, 3, 0}, BadDate{2007, 3, 32}, BadDate{2007, 4, 31},
-                               BadDate{2007, 2, 29}, BadDate{2100, 2, 29}, BadDate{2007, 0, 10},
-                               BadDate{2007, 13, 10}, BadDate{0, 3, 10}, BadDate{30827, 3, 10},
-                               BadDate{1601, 3, 10}, BadDate{2007, 3, -3},
-                               BadDate{2007, INT32_MIN, INT32_MAX}}) {
+    for (const BadDate& bad :
+         {BadDate{2007, 3, 0}, BadDate{2007, 3, 32}, BadDate{2007, 4, 31}, BadDate{2007, 2, 29},
+          BadDate{2100, 2, 29}, BadDate{2007, 0, 10}, BadDate{2007, 13, 10}, BadDate{0, 3, 10},
+          BadDate{30827, 3, 10}, BadDate{1601, 3, 10}, BadDate{2007, 3, -3},
+          BadDate{2007, INT32_MIN, INT32_MAX}}) {
         CounterRecord damaged = good;
         damaged.year = bad.year;
         damaged.month = bad.month;
@@ -306,8 +293,8 @@ std::vector<DamageCase> DamageCases()
         repaired.year = today.wYear;
         repaired.month = today.wMonth;
         repaired.day = today.wDay;
-        cases.push_back({"date " + std::to_string(bad.year) + "-" + std::to_string(bad.month) + "-" +
-                             std::to_string(bad.day),
+        cases.push_back({"date " + std::to_string(bad.year) + "-" + std::to_string(bad.month) +
+                             "-" + std::to_string(bad.day),
                          LittleEndianBytes(damaged), repaired});
     }
     for (int32_t billingDay : {0, 32, -5, INT32_MIN, INT32_MAX}) {
@@ -315,13 +302,13 @@ std::vector<DamageCase> DamageCases()
         damaged.billingDay = billingDay;
         CounterRecord repaired = good;
         repaired.billingDay = 1;
-        cases.push_back({"billing day " + std::to_string(billingDay), LittleEndianBytes(damaged), repaired});
+        cases.push_back(
+            {"billing day " + std::to_string(billingDay), LittleEndianBytes(damaged), repaired});
     }
     return cases;
 }
 
-TEST_F(CounterFileTest, DamagedFilesAreRepairedKeepingTheirTotals)
-{
+TEST_F(CounterFileTest, DamagedFilesAreRepairedKeepingTheirTotals) {
     for (const DamageCase& c : DamageCases()) {
         SCOPED_TRACE(c.name);
         WriteCounterBytes(c.bytes);

@@ -10,8 +10,7 @@ namespace {
 
 class CounterRecordTest : public AccountingTest {};
 
-TEST_F(CounterRecordTest, SetDefaultsClearsEverythingButToday)
-{
+TEST_F(CounterRecordTest, SetDefaultsClearsEverythingButToday) {
     SetClock(At(2016, 2, 29, 8, 30));
     CounterRecord record = RecordOn(2007, 3, 15, 20);
     SetDefaults(&record);
@@ -24,8 +23,7 @@ TEST_F(CounterRecordTest, SetDefaultsClearsEverythingButToday)
     EXPECT_TRUE(SameRecord(record, expected));
 }
 
-TEST_F(CounterRecordTest, ResetTotalsKeepsLifetimeReservedAndSettings)
-{
+TEST_F(CounterRecordTest, ResetTotalsKeepsLifetimeReservedAndSettings) {
     SetClock(At(2008, 1, 2, 23, 59, 59, 999));
     const CounterRecord before = RecordOn(2007, 12, 31, 20);
     CounterRecord record = before;
@@ -41,8 +39,7 @@ TEST_F(CounterRecordTest, ResetTotalsKeepsLifetimeReservedAndSettings)
     EXPECT_TRUE(SameRecord(record, expected));
 }
 
-TEST_F(CounterRecordTest, ResetCounterResetsTheRecordAndSavesIt)
-{
+TEST_F(CounterRecordTest, ResetCounterResetsTheRecordAndSavesIt) {
     SetClock(At(2007, 4, 1, 10));
     counterRecord = RecordOn(2007, 3, 15, 20);
     CounterRecord expected = counterRecord;

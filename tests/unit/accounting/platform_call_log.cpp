@@ -2,8 +2,7 @@
 // device. The names are the linker names of the three functions, wrapped with --wrap.
 #include "platform_call_log.h"
 
-PlatformCallLog& CallLog()
-{
+PlatformCallLog& CallLog() {
     static PlatformCallLog log;
     return log;
 }
@@ -20,8 +19,7 @@ HANDLE __wrap__Z11CreateFileWPKDsjjP19SECURITY_ATTRIBUTESjjPv(LPCWSTR path, DWOR
                                                               DWORD shareMode,
                                                               LPSECURITY_ATTRIBUTES security,
                                                               DWORD disposition, DWORD flags,
-                                                              HANDLE templateFile)
-{
+                                                              HANDLE templateFile) {
     CallLog().opens.push_back({path != nullptr ? std::u16string(path) : std::u16string(), access,
                                shareMode, security != nullptr, disposition, flags,
                                templateFile != nullptr});
@@ -30,14 +28,12 @@ HANDLE __wrap__Z11CreateFileWPKDsjjP19SECURITY_ATTRIBUTESjjPv(LPCWSTR path, DWOR
 }
 
 BOOL __wrap__Z9WriteFilePvPKvjPjP10OVERLAPPED(HANDLE file, LPCVOID buffer, DWORD bytes,
-                                              LPDWORD written, LPOVERLAPPED overlapped)
-{
+                                              LPDWORD written, LPOVERLAPPED overlapped) {
     CallLog().writes.push_back(bytes);
     return __real__Z9WriteFilePvPKvjPjP10OVERLAPPED(file, buffer, bytes, written, overlapped);
 }
 
-void __wrap__Z5Sleepj(DWORD milliseconds)
-{
+void __wrap__Z5Sleepj(DWORD milliseconds) {
     CallLog().sleeps.push_back(milliseconds);
     __real__Z5Sleepj(milliseconds);
 }

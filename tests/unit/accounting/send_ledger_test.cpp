@@ -15,8 +15,7 @@
 
 namespace {
 
-TEST(ClassifyMove, OnlyDraftsToOutboxAndBackCount)
-{
+TEST(ClassifyMove, OnlyDraftsToOutboxAndBackCount) {
     for (int oldSlot = 0; oldSlot <= 4; ++oldSlot) {
         for (int newSlot = 0; newSlot <= 4; ++newSlot) {
             MoveKind expected = MoveKind::None;
@@ -34,12 +33,11 @@ struct ChargeCase {
     const char* name;
     MoveKind kind;
     int32_t segments, recipients;
-    int32_t day, period, lifetime;           // before
+    int32_t day, period, lifetime;  // before
     int32_t dayAfter, periodAfter, lifetimeAfter;
 };
 
-TEST(ApplyCharge, ChangesTheStoredDayPeriodAndLifetime)
-{
+TEST(ApplyCharge, ChangesTheStoredDayPeriodAndLifetime) {
     const MoveKind Add = MoveKind::Add, Withdraw = MoveKind::Withdraw, None = MoveKind::None;
     const std::vector<ChargeCase> cases = {
         {"add 2 x 3", Add, 2, 3, 1, 10, 100, 7, 16, 106},
@@ -48,10 +46,13 @@ TEST(ApplyCharge, ChangesTheStoredDayPeriodAndLifetime)
         {"no recipients", Add, 3, 0, 1, 2, 3, 1, 2, 3},
         {"none changes nothing", None, 3, 3, 1, 2, 3, 1, 2, 3},
         {"product saturates", Add, INT32_MAX, 2, 0, 0, 0, INT32_MAX, INT32_MAX, INT32_MAX},
-        {"sum saturates", Add, 1, 10, INT32_MAX - 3, INT32_MAX - 20, 5, INT32_MAX, INT32_MAX - 10, 15},
-        {"negative product saturates", Add, INT32_MIN, -1, 0, -5, 0, INT32_MAX, INT32_MAX - 5, INT32_MAX},
+        {"sum saturates", Add, 1, 10, INT32_MAX - 3, INT32_MAX - 20, 5, INT32_MAX, INT32_MAX - 10,
+         15},
+        {"negative product saturates", Add, INT32_MIN, -1, 0, -5, 0, INT32_MAX, INT32_MAX - 5,
+         INT32_MAX},
         {"withdraw below the minimum", Withdraw, INT32_MAX, 3, INT32_MIN + 1, -1, 5, 0, 0, 0},
-        {"withdraw a negative charge", Withdraw, -1, INT32_MAX, INT32_MAX, 1, 0, INT32_MAX, INT32_MAX, INT32_MAX},
+        {"withdraw a negative charge", Withdraw, -1, INT32_MAX, INT32_MAX, 1, 0, INT32_MAX,
+         INT32_MAX, INT32_MAX},
         {"negative total plus charge", Add, 2, 2, -10, INT32_MIN, -1, -6, INT32_MIN + 4, 3},
     };
     for (const ChargeCase& c : cases) {
@@ -64,9 +65,9 @@ TEST(ApplyCharge, ChangesTheStoredDayPeriodAndLifetime)
         expected.periodTotal = c.periodAfter;
         expected.lifetimeTotal = c.lifetimeAfter;
         ApplyCharge(c.kind, c.segments, c.recipients);
-        EXPECT_TRUE(SameRecord(counterRecord, expected)) << c.name << ": day " << counterRecord.dayTotals[14]
-                                                         << " period " << counterRecord.periodTotal
-                                                         << " lifetime " << counterRecord.lifetimeTotal;
+        EXPECT_TRUE(SameRecord(counterRecord, expected))
+            << c.name << ": day " << counterRecord.dayTotals[14] << " period "
+            << counterRecord.periodTotal << " lifetime " << counterRecord.lifetimeTotal;
     }
     counterRecord = CounterRecord{};
 }
@@ -74,14 +75,13 @@ TEST(ApplyCharge, ChangesTheStoredDayPeriodAndLifetime)
 // The steps BookCharge takes, in order, as the hooks and the file see them.
 struct Step {
     std::string what;
-    CounterRecord record;    // the record at that moment
-    bool fileHoldsRecord;    // counter.dat already holds that record
+    CounterRecord record;  // the record at that moment
+    bool fileHoldsRecord;  // counter.dat already holds that record
 };
 
 class BookChargeTest : public AccountingTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         AccountingTest::SetUp();
         current = this;
         steps.clear();
@@ -93,13 +93,11 @@ protected:
         hooks.openTimeChangeDialog = [] { current->Log("time change dialog"); };
         SetScreenHooks(hooks);
     }
-    void Log(const std::string& what)
-    {
+    void Log(const std::string& what) {
         const auto bytes = CounterBytes();
         steps.push_back({what, counterRecord, bytes && *bytes == LittleEndianBytes(counterRecord)});
     }
-    std::vector<std::string> StepNames() const
-    {
+    std::vector<std::string> StepNames() const {
         std::vector<std::string> names;
         for (const Step& step : steps) {
             names.push_back(step.what);
@@ -113,8 +111,7 @@ protected:
 };
 BookChargeTest* BookChargeTest::current = nullptr;
 
-TEST_F(BookChargeTest, ChecksChargesRefreshesThenSaves)
-{
+TEST_F(BookChargeTest, ChecksChargesRefreshesThenSaves) {
     counterRecord = RecordOn(2007, 3, 14, 1);  // yesterday, same period
     WriteCounterBytes(LittleEndianBytes(counterRecord));
     SetClock(At(2007, 3, 15, 9));
@@ -130,8 +127,7 @@ TEST_F(BookChargeTest, ChecksChargesRefreshesThenSaves)
     EXPECT_EQ(CounterBytes(), LittleEndianBytes(counterRecord));
 }
 
-TEST_F(BookChargeTest, ChargeOfZeroIsStillSaved)
-{
+TEST_F(BookChargeTest, ChargeOfZeroIsStillSaved) {
     counterRecord = RecordOn(2007, 3, 15, 1);
     const CounterRecord before = counterRecord;
     BookCharge(MoveKind::Add, 1, 0);
@@ -140,8 +136,7 @@ TEST_F(BookChargeTest, ChargeOfZeroIsStillSaved)
     EXPECT_EQ(CounterBytes(), LittleEndianBytes(before));
 }
 
-TEST_F(BookChargeTest, ClosedMainWindowIsNotRefreshed)
-{
+TEST_F(BookChargeTest, ClosedMainWindowIsNotRefreshed) {
     mainWindowOpen = false;
     counterRecord = RecordOn(2007, 3, 15, 1);
     BookCharge(MoveKind::Withdraw, 1, 1);
@@ -150,8 +145,7 @@ TEST_F(BookChargeTest, ClosedMainWindowIsNotRefreshed)
     EXPECT_EQ(CounterBytes(), LittleEndianBytes(counterRecord));
 }
 
-TEST_F(BookChargeTest, FirstSendOfANewPeriodIsBookedOnIt)
-{
+TEST_F(BookChargeTest, FirstSendOfANewPeriodIsBookedOnIt) {
     counterRecord = RecordOn(2007, 3, 9, 10);  // period 10 Feb to 10 Mar, total 1234
     SetClock(At(2007, 3, 10, 0, 0, 0, 1));
     BookCharge(MoveKind::Add, 3, 2);
@@ -163,8 +157,7 @@ TEST_F(BookChargeTest, FirstSendOfANewPeriodIsBookedOnIt)
     EXPECT_EQ(CounterBytes(), LittleEndianBytes(counterRecord));
 }
 
-TEST_F(BookChargeTest, EarlyClockOpensTheDialogThenBooksOnTheStoredDay)
-{
+TEST_F(BookChargeTest, EarlyClockOpensTheDialogThenBooksOnTheStoredDay) {
     counterRecord = RecordOn(2007, 3, 15, 1);
     SetClock(At(2007, 1, 2, 9));
     BookCharge(MoveKind::Add, 1, 4);
@@ -174,8 +167,7 @@ TEST_F(BookChargeTest, EarlyClockOpensTheDialogThenBooksOnTheStoredDay)
     EXPECT_EQ(CounterBytes(), LittleEndianBytes(counterRecord));
 }
 
-TEST_F(BookChargeTest, RefreshWithNoMainWindowHookDoesNothing)
-{
+TEST_F(BookChargeTest, RefreshWithNoMainWindowHookDoesNothing) {
     SetScreenHooks(ScreenHooks{});
     counterRecord = RecordOn(2007, 3, 15, 1);
     RefreshMainWindowIfOpen();

@@ -16,7 +16,7 @@ namespace {
 
 // A temporary device root whose profile names the given platform type and major version.
 class PlatformIdTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-platform-XXXXXX").string();
@@ -45,10 +45,9 @@ struct FamilyCase {
 };
 
 constexpr FamilyCase kFamilies[] = {
-    {"Smartphone", 1}, {"SMARTPHONE", 1}, {"smartphone", 1}, {"SmartPhone", 1},
-    {"PocketPC", 2},   {"POCKETPC", 2},   {"pocketpc", 2},   {"Pocket PC", 0},
-    {"Pocket", 0},     {"Smartphone2", 0}, {" Smartphone", 0}, {"Jupiter", 0},
-    {"", 0},
+    {"Smartphone", 1},  {"SMARTPHONE", 1}, {"smartphone", 1}, {"SmartPhone", 1}, {"PocketPC", 2},
+    {"POCKETPC", 2},    {"pocketpc", 2},   {"Pocket PC", 0},  {"Pocket", 0},     {"Smartphone2", 0},
+    {" Smartphone", 0}, {"Jupiter", 0},    {"", 0},
 };
 
 // The code expected for a family and a major version.

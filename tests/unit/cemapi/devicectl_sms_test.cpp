@@ -28,7 +28,7 @@ std::string Slurp(const std::filesystem::path& file) {
 }
 
 class DevicectlSms : public StoreTest {
-protected:
+  protected:
     Result Run(const std::vector<std::string>& args, const std::string& input = "") {
         auto in = root_ / "stdin";
         auto out = root_ / "stdout";
@@ -42,8 +42,10 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         Result result;
         pid_t pid = 0;
         int spawned = posix_spawn(&pid, DEVICECTL, &actions, nullptr, argv.data(), environ);
@@ -51,7 +53,8 @@ protected:
         EXPECT_EQ(spawned, 0);
         if (spawned != 0) return result;
         int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            result.status = WEXITSTATUS(status);
         result.out = Slurp(out);
         result.err = Slurp(err);
         return result;
@@ -61,7 +64,9 @@ protected:
 };
 
 TEST_F(DevicectlSms, ComposeListsInDraftsWithItsRecipients) {
-    Result composed = Run({"compose", "--to", "+4930", "--to", "+4940", "Gr\xc3\xbc\xc3\x9f" "e"});
+    Result composed = Run({"compose", "--to", "+4930", "--to", "+4940",
+                           "Gr\xc3\xbc\xc3\x9f"
+                           "e"});
     ASSERT_EQ(composed.status, 0) << composed.err;
     auto record = device::FindSms(Number(composed), nullptr);
     ASSERT_TRUE(record.has_value());
@@ -73,7 +78,9 @@ TEST_F(DevicectlSms, ComposeListsInDraftsWithItsRecipients) {
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("\"id\":" + std::to_string(record->number)), std::string::npos);
     EXPECT_NE(listed.out.find("\"to\":[\"+4930\",\"+4940\"]"), std::string::npos);
-    EXPECT_NE(listed.out.find("\"text\":\"Gr\xc3\xbc\xc3\x9f" "e\""), std::string::npos);
+    EXPECT_NE(listed.out.find("\"text\":\"Gr\xc3\xbc\xc3\x9f"
+                              "e\""),
+              std::string::npos);
     EXPECT_EQ(Run({"list", "inbox", "--json"}).out, "[]\n");
 }
 
@@ -114,9 +121,8 @@ TEST_F(DevicectlSms, SendWithoutWaitingIsFinishedByAnotherProcess) {
     std::int64_t number = Number(queued);
     EXPECT_EQ(queued.out, std::to_string(number) + " queued\n");
     // This test process holds a session, so its transport worker takes the send over.
-    ASSERT_TRUE(PumpUntil([&] {
-        return device::FindSms(number, nullptr)->folder == device::SmsFolder::kSentItems;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return device::FindSms(number, nullptr)->folder == device::SmsFolder::kSentItems; }));
 }
 
 TEST_F(DevicectlSms, ReceiveReadMoveAndDelete) {
@@ -153,8 +159,8 @@ TEST_F(DevicectlSms, BadInputIsRefusedClearly) {
         std::string message;
     } cases[] = {
         {{"compose", "bad \xff text"}, "", 2, "not valid UTF-8 (at byte 4)"},
-        {{"compose"}, "\xc0\x80", 2, "not valid UTF-8 (at byte 0)"},    // overlong
-        {{"compose"}, "\xed\xa0\x80", 2, "not valid UTF-8 (at byte 0)"}, // surrogate
+        {{"compose"}, "\xc0\x80", 2, "not valid UTF-8 (at byte 0)"},      // overlong
+        {{"compose"}, "\xed\xa0\x80", 2, "not valid UTF-8 (at byte 0)"},  // surrogate
         {{"compose", "a", "b"}, "", 2, "one argument"},
         {{"send", "text"}, "", 2, "at least one --to"},
         {{"receive", "text"}, "", 2, "needs --from"},
@@ -188,7 +194,7 @@ TEST_F(DevicectlSms, HelpDescribesTheCommands) {
 }
 
 class DevicectlSmsText : public DevicectlSms, public ::testing::WithParamInterface<const char*> {
-protected:
+  protected:
     void SetUp() override {
         profile_ = GetParam();
         DevicectlSms::SetUp();
@@ -199,7 +205,8 @@ TEST_P(DevicectlSmsText, TextLivesWhereTheProfileKeepsIt) {
     Result composed = Run({"compose", "--to", "+1", "where am I"});
     ASSERT_EQ(composed.status, 0) << composed.err;
     auto record = device::FindSms(Number(composed), nullptr);
-    bool inBody = std::string(GetParam()) == "smartphone3" || std::string(GetParam()) == "pocketpc4";
+    bool inBody =
+        std::string(GetParam()) == "smartphone3" || std::string(GetParam()) == "pocketpc4";
     EXPECT_EQ(record->body, inBody ? u"where am I" : u"");
     EXPECT_EQ(record->subject, inBody ? u"" : u"where am I");
 }

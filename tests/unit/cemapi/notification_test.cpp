@@ -22,10 +22,12 @@ extern char** environ;
 namespace cemapi_test {
 namespace {
 
-constexpr ULONG kAllEvents = fnevObjectCreated | fnevObjectDeleted | fnevObjectModified |
-                             fnevObjectMoved;
+constexpr ULONG kAllEvents =
+    fnevObjectCreated | fnevObjectDeleted | fnevObjectModified | fnevObjectMoved;
 
-LPSPropTagArray Tags(void* sized) { return reinterpret_cast<LPSPropTagArray>(sized); }
+LPSPropTagArray Tags(void* sized) {
+    return reinterpret_cast<LPSPropTagArray>(sized);
+}
 
 std::string Line(ULONG event, const Bytes& entry, const Bytes& parent, const Bytes& oldParent) {
     auto hex = [](const Bytes& b) { return b.empty() ? std::string("-") : Hex(b); };
@@ -42,7 +44,7 @@ std::vector<std::string> Lines(const RecordingSink& sink) {
 }
 
 class Notifications : public StoreTest {
-protected:
+  protected:
     ULONG Advise(RecordingSink& sink, ULONG mask = kAllEvents) {
         ULONG connection = 0;
         EXPECT_EQ(store_->Advise(0, nullptr, mask, &sink, &connection), S_OK);
@@ -171,7 +173,7 @@ TEST_F(Notifications, TheStoreHoldsTheSinkUntilUnadvise) {
 
 // A sink that runs a nested message loop inside its first notification, as a modal dialog does.
 class NestingSink final : public IMAPIAdviseSink {
-public:
+  public:
     HRESULT QueryInterface(REFIID, void** object) override {
         *object = nullptr;
         return E_NOINTERFACE;
@@ -179,8 +181,8 @@ public:
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
     ULONG OnNotify(ULONG, LPNOTIFICATION notifications) override {
-        order.push_back(Hex(BytesOf(notifications[0].info.obj.cbEntryID,
-                                    notifications[0].info.obj.lpEntryID)));
+        order.push_back(
+            Hex(BytesOf(notifications[0].info.obj.cbEntryID, notifications[0].info.obj.lpEntryID)));
         if (order.size() == 1) {
             PumpUntil([this] { return order.size() >= 3; });
         }
@@ -241,22 +243,21 @@ TEST_F(Notifications, SubscriberInAnotherProcessSeesTheWritersChangesExactly) {
     Bytes other = MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"later");
 
     ASSERT_EQ(Wait(peer), 0);
-    EXPECT_EQ(ReadLines(output),
-              (std::vector<std::string>{Line(fnevObjectCreated, id, drafts, {}),
-                                        Line(fnevObjectMoved, id, outbox, drafts),
-                                        Line(fnevObjectMoved, id, sent, outbox),
-                                        Line(fnevObjectMoved, id, deleted, sent),
-                                        Line(fnevObjectDeleted, id, deleted, {}),
-                                        Line(fnevObjectCreated, other,
-                                             FolderId(PR_CE_IPM_INBOX_ENTRYID), {})}));
+    EXPECT_EQ(
+        ReadLines(output),
+        (std::vector<std::string>{
+            Line(fnevObjectCreated, id, drafts, {}), Line(fnevObjectMoved, id, outbox, drafts),
+            Line(fnevObjectMoved, id, sent, outbox), Line(fnevObjectMoved, id, deleted, sent),
+            Line(fnevObjectDeleted, id, deleted, {}),
+            Line(fnevObjectCreated, other, FolderId(PR_CE_IPM_INBOX_ENTRYID), {})}));
 }
 
 TEST_F(Notifications, TwoWritersThousandMovesEachNoneLost) {
     constexpr int kMoves = 1000;
     auto output = root_ / "seen.txt";
     auto ready = root_ / "ready";
-    pid_t peer = Spawn({"subscribe", output.string(), ready.string(),
-                        std::to_string(2 * (kMoves + 1))});
+    pid_t peer =
+        Spawn({"subscribe", output.string(), ready.string(), std::to_string(2 * (kMoves + 1))});
     ASSERT_TRUE(AwaitFile(ready));
     pid_t firstMover = Spawn({"mover", std::to_string(kMoves)});
     pid_t secondMover = Spawn({"mover", std::to_string(kMoves)});
@@ -331,11 +332,10 @@ TEST_F(Transport, SentMessageMovesOnToSentItemsWithADeliveryTime) {
     ASSERT_EQ(Move(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return sink.seen.size() >= 2; }));
     EXPECT_EQ(Lines(sink),
-              (std::vector<std::string>{
-                  Line(fnevObjectMoved, id, FolderId(PR_IPM_OUTBOX_ENTRYID),
-                       FolderId(PR_CE_IPM_DRAFTS_ENTRYID)),
-                  Line(fnevObjectMoved, id, FolderId(PR_IPM_SENTMAIL_ENTRYID),
-                       FolderId(PR_IPM_OUTBOX_ENTRYID))}));
+              (std::vector<std::string>{Line(fnevObjectMoved, id, FolderId(PR_IPM_OUTBOX_ENTRYID),
+                                             FolderId(PR_CE_IPM_DRAFTS_ENTRYID)),
+                                        Line(fnevObjectMoved, id, FolderId(PR_IPM_SENTMAIL_ENTRYID),
+                                             FolderId(PR_IPM_OUTBOX_ENTRYID))}));
     IMessage* message = OpenMessage(id);
     ASSERT_NE(message, nullptr);
     SizedSPropTagArray(2, tags) = {2, {PR_MESSAGE_DELIVERY_TIME, PR_MESSAGE_FLAGS}};

@@ -15,7 +15,9 @@
 
 namespace cemapi_test {
 
-Bytes BytesOf(const SBinary& binary) { return BytesOf(binary.cb, binary.lpb); }
+Bytes BytesOf(const SBinary& binary) {
+    return BytesOf(binary.cb, binary.lpb);
+}
 
 Bytes BytesOf(ULONG size, const void* data) {
     if (size == 0 || data == nullptr) return {};
@@ -130,8 +132,8 @@ Bytes StoreTest::FolderId(ULONG folderTag) {
     SizedSPropTagArray(1, tags) = {1, {folderTag}};
     ULONG count = 0;
     LPSPropValue values = nullptr;
-    HRESULT hr = store_->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count,
-                                  &values);
+    HRESULT hr =
+        store_->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count, &values);
     Bytes id;
     if (hr == S_OK && count == 1) id = BytesOf(values[0].Value.bin);
     MAPIFreeBuffer(values);

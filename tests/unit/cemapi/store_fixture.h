@@ -23,7 +23,7 @@ std::string Hex(const Bytes& bytes);
 
 // A sink that records every notification it is given.
 class RecordingSink final : public IMAPIAdviseSink {
-public:
+  public:
     struct Seen {
         ULONG event = 0;
         ULONG objType = 0;
@@ -47,13 +47,13 @@ bool PumpUntil(const std::function<bool()>& done);
 void PumpPending();
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Set before SetUp runs to use another profile.
     std::string profile_ = "smartphone5";
 
-    IMAPIFolder* OpenFolder(ULONG folderTag);   // caller releases
+    IMAPIFolder* OpenFolder(ULONG folderTag);  // caller releases
     Bytes FolderId(ULONG folderTag);
     // A saved message in the folder: subject, optional body, recipients; its entry id.
     Bytes MakeMessage(ULONG folderTag, std::u16string_view subject,

@@ -9,7 +9,9 @@
 namespace cemapi_test {
 namespace {
 
-LPSPropTagArray Tags(void* sized) { return reinterpret_cast<LPSPropTagArray>(sized); }
+LPSPropTagArray Tags(void* sized) {
+    return reinterpret_cast<LPSPropTagArray>(sized);
+}
 
 TEST(MapiLogon, NeedsAnInitializationThatWasNotUndone) {
     IMAPISession* session = reinterpret_cast<IMAPISession*>(0x1);
@@ -31,7 +33,7 @@ TEST(MapiLogon, NeedsAnInitializationThatWasNotUndone) {
 }
 
 class StoresTable : public StoreTest, public ::testing::WithParamInterface<const char*> {
-protected:
+  protected:
     void SetUp() override {
         profile_ = GetParam();
         StoreTest::SetUp();
@@ -86,10 +88,10 @@ TEST_F(StoreObjects, FiveSpecialFoldersOpenWithTheirNames) {
         ids.push_back(id);
         LPUNKNOWN object = nullptr;
         ULONG type = 0;
-        ASSERT_EQ(store_->OpenEntry(static_cast<ULONG>(id.size()),
-                                    reinterpret_cast<LPENTRYID>(id.data()), nullptr,
-                                    MAPI_BEST_ACCESS, &type, &object),
-                  S_OK);
+        ASSERT_EQ(
+            store_->OpenEntry(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()),
+                              nullptr, MAPI_BEST_ACCESS, &type, &object),
+            S_OK);
         EXPECT_EQ(type, MAPI_FOLDER);
         auto* folder = static_cast<IMAPIFolder*>(object);
         SizedSPropTagArray(2, tags) = {2, {PR_DISPLAY_NAME_W, PR_ENTRYID}};
@@ -107,9 +109,10 @@ TEST_F(StoreObjects, GetPropsAnswersInOrderAndWarnsOfMissingOnes) {
     Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"hello");
     IMessage* message = OpenMessage(id);
     ASSERT_NE(message, nullptr);
-    SizedSPropTagArray(6, columns) = {6, {PR_ENTRYID, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME,
-                                          PR_MESSAGE_DELIVERY_TIME, PR_SENDER_EMAIL_ADDRESS_W,
-                                          PR_MESSAGE_FLAGS}};
+    SizedSPropTagArray(6, columns) = {
+        6,
+        {PR_ENTRYID, PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME, PR_MESSAGE_DELIVERY_TIME,
+         PR_SENDER_EMAIL_ADDRESS_W, PR_MESSAGE_FLAGS}};
     ULONG count = 0;
     LPSPropValue values = nullptr;
     // A new message carries all six.
@@ -181,9 +184,9 @@ TEST_F(StoreObjects, WritableStreamSavesTheBody) {
     IMessage* message = nullptr;
     ASSERT_EQ(drafts->CreateMessage(nullptr, 0, &message), S_OK);
     LPUNKNOWN unknown = nullptr;
-    ASSERT_EQ(message->OpenProperty(PR_BODY_W, &IID_IStream, 0, MAPI_CREATE | MAPI_MODIFY,
-                                    &unknown),
-              S_OK);
+    ASSERT_EQ(
+        message->OpenProperty(PR_BODY_W, &IID_IStream, 0, MAPI_CREATE | MAPI_MODIFY, &unknown),
+        S_OK);
     auto* stream = static_cast<IStream*>(unknown);
     std::u16string text = u"streamed";
     ULONG written = 0;
@@ -254,8 +257,8 @@ TEST_F(StoreObjects, RecipientTableHasOneRowPerRecipient) {
     ASSERT_EQ(message->ModifyRecipients(MODRECIP_ADD, &addList), S_OK);
     ASSERT_EQ(message->SaveChanges(0), S_OK);
     message->Release();
-    auto record = device::FindSms(device::ListSms(device::SmsFolder::kDrafts, nullptr)[0].number,
-                                  nullptr);
+    auto record =
+        device::FindSms(device::ListSms(device::SmsFolder::kDrafts, nullptr)[0].number, nullptr);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->recipients, (std::vector<std::u16string>{u"+999", u"+333", u"+444"}));
 }
@@ -380,9 +383,9 @@ TEST_F(StoreObjects, OpenEntryRejectsForeignAndUnknownIdentifiers) {
         {Bytes{}, MAPI_E_INVALID_ENTRYID},
     };
     Bytes gone = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"x");
-    ASSERT_EQ(device::DeleteSms(device::ListSms(device::SmsFolder::kDrafts, nullptr)[0].number,
-                                nullptr),
-              true);
+    ASSERT_EQ(
+        device::DeleteSms(device::ListSms(device::SmsFolder::kDrafts, nullptr)[0].number, nullptr),
+        true);
     for (auto& c : cases) {
         LPUNKNOWN object = reinterpret_cast<LPUNKNOWN>(0x1);
         ULONG type = 0;
@@ -396,10 +399,10 @@ TEST_F(StoreObjects, OpenEntryRejectsForeignAndUnknownIdentifiers) {
     EXPECT_EQ(OpenMessage(gone), nullptr);
     LPUNKNOWN object = nullptr;
     ULONG type = 0;
-    EXPECT_EQ(store_->OpenEntry(static_cast<ULONG>(gone.size()),
-                                reinterpret_cast<LPENTRYID>(gone.data()), nullptr,
-                                MAPI_BEST_ACCESS, &type, &object),
-              MAPI_E_NOT_FOUND);
+    EXPECT_EQ(
+        store_->OpenEntry(static_cast<ULONG>(gone.size()), reinterpret_cast<LPENTRYID>(gone.data()),
+                          nullptr, MAPI_BEST_ACCESS, &type, &object),
+        MAPI_E_NOT_FOUND);
 }
 
 TEST_F(StoreObjects, MoveKeepsTheIdentifierAndCopyMakesANewOne) {

@@ -32,7 +32,7 @@ std::string Hex(ULONG size, const void* data) {
 }
 
 class LoggingSink final : public IMAPIAdviseSink {
-public:
+  public:
     explicit LoggingSink(const char* path) : out_(path) {}
     HRESULT QueryInterface(REFIID, void** object) override {
         *object = nullptr;
@@ -53,7 +53,7 @@ public:
     }
     long seen = 0;
 
-private:
+  private:
     std::ofstream out_;
 };
 
@@ -158,7 +158,8 @@ int Mover(long count) {
     SizedSPropTagArray(1, tags) = {1, {PR_ENTRYID}};
     ULONG n = 0;
     LPSPropValue id = nullptr;
-    if (message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &n, &id) != S_OK) {
+    if (message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &n, &id) !=
+        S_OK) {
         return 4;
     }
     ENTRYLIST list{1, &id[0].Value.bin};
@@ -190,9 +191,11 @@ int QueueAndLeave() {
     ULONG n = 0;
     LPSPropValue id = nullptr;
     int status = 4;
-    if (message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &n, &id) == S_OK) {
+    if (message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &n, &id) ==
+        S_OK) {
         ENTRYLIST list{1, &id[0].Value.bin};
-        if (drafts->CopyMessages(&list, nullptr, outbox, 0, nullptr, MESSAGE_MOVE) == S_OK) status = 0;
+        if (drafts->CopyMessages(&list, nullptr, outbox, 0, nullptr, MESSAGE_MOVE) == S_OK)
+            status = 0;
     }
     MAPIFreeBuffer(id);
     message->Release();
@@ -209,6 +212,7 @@ int main(int argc, char** argv) {
     if (mode == "subscribe" && argc == 5) return Subscribe(argv[2], argv[3], std::atol(argv[4]));
     if (mode == "mover" && argc == 3) return Mover(std::atol(argv[2]));
     if (mode == "send" && argc == 2) return QueueAndLeave();
-    std::fprintf(stderr, "usage: cemapi_store_peer subscribe OUTPUT READY COUNT | mover COUNT | send\n");
+    std::fprintf(stderr,
+                 "usage: cemapi_store_peer subscribe OUTPUT READY COUNT | mover COUNT | send\n");
     return 64;
 }

@@ -1,5 +1,6 @@
 // devicectl as people and scripts use it: the built tool run against a temporary device.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -36,7 +35,7 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 class DevicectlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-ctl-XXXXXX").string();
@@ -60,8 +59,10 @@ protected:
         const auto out = dir_ / "stdout", err = dir_ / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         std::vector<std::string> environment{"DEVICE_ROOT=" + root_.string()};
         for (char** e = environ; *e; ++e) {
             if (!std::string_view(*e).starts_with("DEVICE_ROOT=")) environment.emplace_back(*e);
@@ -74,7 +75,8 @@ protected:
         envp.push_back(nullptr);
         Outcome outcome;
         pid_t pid = 0;
-        if (posix_spawn(&pid, DEVICECTL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) == 0) {
+        if (posix_spawn(&pid, DEVICECTL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) ==
+            0) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -170,8 +172,8 @@ TEST_F(DevicectlTest, InitChoosesTheProfileAndProfileShowsIt) {
 TEST_F(DevicectlTest, RunWaitReportsTheExitCodeAndTheProgramSeesItsDevicePath) {
     InstallProbe();
     const auto output = dir_ / "report.txt";
-    const Outcome run = Run({"run", "--wait", "\\Program Files\\Probe\\probe.exe",
-                             output.string(), "report", "two words"});
+    const Outcome run = Run({"run", "--wait", "\\Program Files\\Probe\\probe.exe", output.string(),
+                             "report", "two words"});
     EXPECT_EQ(run.status, 1);  // the probe ends with 7
     EXPECT_TRUE(Contains(run.out, "\nexit code 7\n")) << run.out;
     std::ifstream in(output);

@@ -1,23 +1,24 @@
 // The device clock (offset shared by every process, host clock untouched, the frozen test
 // clock) and the file-time conversions.
+#include "device/clock.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
 
-#include "device/clock.h"
 #include "temp_root.h"
 #include "windows.h"
 
 void PrintTo(const SYSTEMTIME& t, std::ostream* out) {
-    *out << t.wYear << '-' << t.wMonth << '-' << t.wDay << ' ' << t.wHour << ':' << t.wMinute
-         << ':' << t.wSecond << '.' << t.wMilliseconds;
+    *out << t.wYear << '-' << t.wMonth << '-' << t.wDay << ' ' << t.wHour << ':' << t.wMinute << ':'
+         << t.wSecond << '.' << t.wMilliseconds;
 }
 
 namespace {
 
-SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0,
-                WORD second = 0, WORD millisecond = 0) {
+SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0,
+                WORD millisecond = 0) {
     return SYSTEMTIME{year, month, 0, day, hour, minute, second, millisecond};
 }
 
@@ -97,10 +98,9 @@ TEST_P(InvalidTimeTest, IsRefusedBySetLocalTimeAndSystemTimeToFileTime) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InvalidTimeTest,
                          ::testing::Values(Time(2026, 0, 1), Time(2026, 13, 1), Time(2026, 1, 0),
-                                           Time(2026, 1, 32), Time(2026, 4, 31),
-                                           Time(2026, 2, 29), Time(1900, 2, 29),
-                                           Time(2026, 6, 1, 24), Time(2026, 6, 1, 0, 60),
-                                           Time(2026, 6, 1, 0, 0, 60),
+                                           Time(2026, 1, 32), Time(2026, 4, 31), Time(2026, 2, 29),
+                                           Time(1900, 2, 29), Time(2026, 6, 1, 24),
+                                           Time(2026, 6, 1, 0, 60), Time(2026, 6, 1, 0, 0, 60),
                                            Time(2026, 6, 1, 0, 0, 0, 1000), Time(1600, 12, 31),
                                            Time(30828, 1, 1)));
 
@@ -131,7 +131,9 @@ struct FileTimeCase {
     WORD dayOfWeek;
 };
 
-void PrintTo(const FileTimeCase& c, std::ostream* out) { ::PrintTo(c.time, out); }
+void PrintTo(const FileTimeCase& c, std::ostream* out) {
+    ::PrintTo(c.time, out);
+}
 
 class FileTimeRoundTripTest : public ::testing::TestWithParam<FileTimeCase> {};
 
@@ -156,12 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FileTimeRoundTripTest,
     ::testing::Values(FileTimeCase{Time(1601, 1, 1), 0, 1},
                       FileTimeCase{Time(1970, 1, 1), 116444736000000000ULL, 4},
-                      FileTimeCase{Time(2000, 2, 29, 12, 30, 15, 250),
-                                   125963010152500000ULL, 2},
+                      FileTimeCase{Time(2000, 2, 29, 12, 30, 15, 250), 125963010152500000ULL, 2},
                       FileTimeCase{Time(2026, 12, 18, 10, 35, 30), 134420637300000000ULL, 5},
                       FileTimeCase{Time(2100, 3, 1), 157520160000000000ULL, 1},
-                      FileTimeCase{Time(30827, 12, 31, 23, 59, 59, 999),
-                                   0x7FFF35F4F06C58F0ULL, 5}));
+                      FileTimeCase{Time(30827, 12, 31, 23, 59, 59, 999), 0x7FFF35F4F06C58F0ULL,
+                                   5}));
 
 TEST(FileTimeTest, TicksBelowAMillisecondAreDroppedAndTheHighBitRefused) {
     FILETIME file{9'999, 0};
@@ -190,8 +191,8 @@ TEST(FileTimeTest, CompareFileTimeOrdersBothWords) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareFileTime(&c.a, &c.b), c.expected)
-            << c.a.dwHighDateTime << ":" << c.a.dwLowDateTime << " vs " << c.b.dwHighDateTime
-            << ":" << c.b.dwLowDateTime;
+            << c.a.dwHighDateTime << ":" << c.a.dwLowDateTime << " vs " << c.b.dwHighDateTime << ":"
+            << c.b.dwLowDateTime;
     }
 }
 

@@ -1,14 +1,16 @@
 // The UTF-16 C runtime: formatting as the program uses it, truncation safety, comparisons and
 // number conversions.
+#include "crt16.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "crt16.h"
-
 namespace {
 
-std::u16string Text(const WCHAR* text) { return std::u16string(text); }
+std::u16string Text(const WCHAR* text) {
+    return std::u16string(text);
+}
 
 TEST(WsprintfTest, FormatsTheProgramUses) {
     WCHAR buffer[64];
@@ -34,10 +36,10 @@ TEST(WsprintfTest, FlagsWidthPrecisionAndOtherConversions) {
     };
     const Case cases[] = {
         {u"[%5d]", 42, u"[   42]"},    {u"[%-5d]", 42, u"[42   ]"}, {u"[%05d]", -42, u"[-0042]"},
-        {u"[%.3d]", 7, u"[007]"},      {u"[%+d]", 7, u"[+7]"},       {u"[%u]", -1, u"[4294967295]"},
-        {u"[%x]", 255, u"[ff]"},       {u"[%X]", 255, u"[FF]"},      {u"[%#x]", 255, u"[0xff]"},
-        {u"[%lx]", -1, u"[ffffffff]"}, {u"[%ld]", -5, u"[-5]"},      {u"[%lu]", 5, u"[5]"},
-        {u"[%i]", 0, u"[0]"},          {u"[%c]", u'Ж', u"[Ж]"},       {u"[%3c]", u'a', u"[  a]"},
+        {u"[%.3d]", 7, u"[007]"},      {u"[%+d]", 7, u"[+7]"},      {u"[%u]", -1, u"[4294967295]"},
+        {u"[%x]", 255, u"[ff]"},       {u"[%X]", 255, u"[FF]"},     {u"[%#x]", 255, u"[0xff]"},
+        {u"[%lx]", -1, u"[ffffffff]"}, {u"[%ld]", -5, u"[-5]"},     {u"[%lu]", 5, u"[5]"},
+        {u"[%i]", 0, u"[0]"},          {u"[%c]", u'Ж', u"[Ж]"},     {u"[%3c]", u'a', u"[  a]"},
         {u"[%q]", 1, u"[%q]"},
     };
     for (const Case& c : cases) {
@@ -86,11 +88,16 @@ TEST(CompareTest, WcsicmpIgnoresCaseAndOrders) {
         int sign;
     };
     const Case cases[] = {
-        {u"PocketPC", u"pocketpc", 0}, {u"SMARTPHONE", u"Smartphone", 0},
-        {u"Pocket PC", u"PocketPC", -1}, {u"", u"", 0},
-        {u"abc", u"ABD", -1},          {u"abd", u"ABC", 1},
-        {u"ab", u"abc", -1},           {u"abc", u"AB", 1},
-        {u"ÄÖÜ", u"äöü", 0},           {u"ПРИВЕТ", u"привет", 0},
+        {u"PocketPC", u"pocketpc", 0},
+        {u"SMARTPHONE", u"Smartphone", 0},
+        {u"Pocket PC", u"PocketPC", -1},
+        {u"", u"", 0},
+        {u"abc", u"ABD", -1},
+        {u"abd", u"ABC", 1},
+        {u"ab", u"abc", -1},
+        {u"abc", u"AB", 1},
+        {u"ÄÖÜ", u"äöü", 0},
+        {u"ПРИВЕТ", u"привет", 0},
     };
     auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
     for (const Case& c : cases) {
@@ -126,9 +133,14 @@ TEST(NumberTest, ItowTable) {
         const char16_t* expected;
     };
     const Case cases[] = {
-        {0, 10, u"0"},         {31, 10, u"31"},   {-500, 10, u"-500"},
-        {2147483647, 10, u"2147483647"},          {-2147483647 - 1, 10, u"-2147483648"},
-        {255, 16, u"ff"},      {-1, 16, u"ffffffff"},                {5, 2, u"101"},
+        {0, 10, u"0"},
+        {31, 10, u"31"},
+        {-500, 10, u"-500"},
+        {2147483647, 10, u"2147483647"},
+        {-2147483647 - 1, 10, u"-2147483648"},
+        {255, 16, u"ff"},
+        {-1, 16, u"ffffffff"},
+        {5, 2, u"101"},
         {35, 36, u"z"},
     };
     for (const Case& c : cases) {
@@ -144,11 +156,20 @@ TEST(NumberTest, WtolTable) {
         long expected;
     };
     const Case cases[] = {
-        {u"500", 500},         {u"  42", 42},        {u"\t-17", -17},  {u"+8", 8},
-        {u"12abc", 12},        {u"abc", 0},          {u"", 0},         {u"-", 0},
-        {u"0031", 31},         {u"2147483647", 2147483647},
-        {u"2147483648", 2147483647},                  {u"-2147483648", -2147483647L - 1},
-        {u"99999999999999999999", 2147483647},        {u"1 000", 1},
+        {u"500", 500},
+        {u"  42", 42},
+        {u"\t-17", -17},
+        {u"+8", 8},
+        {u"12abc", 12},
+        {u"abc", 0},
+        {u"", 0},
+        {u"-", 0},
+        {u"0031", 31},
+        {u"2147483647", 2147483647},
+        {u"2147483648", 2147483647},
+        {u"-2147483648", -2147483647L - 1},
+        {u"99999999999999999999", 2147483647},
+        {u"1 000", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(_wtol(c.text), c.expected) << std::u16string(c.text).size();

@@ -101,13 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{u"\\Missing\\Deeper\\x.txt", "Missing/Deeper/x.txt"},
         PathCase{u"\\Program Files\\\\Quorvel\\.\\counter.dat",
                  "Program Files/Quorvel/counter.dat"},
-        PathCase{u"/Windows/a.txt", "Windows/a.txt"},
-        PathCase{u"\\", ""},
-        PathCase{u"", nullptr},
-        PathCase{u"Windows\\a.txt", nullptr},
-        PathCase{u"\\..\\profile", nullptr},
-        PathCase{u"\\Windows\\..\\..\\x", nullptr},
-        PathCase{u"\\Windows\\..", nullptr}));
+        PathCase{u"/Windows/a.txt", "Windows/a.txt"}, PathCase{u"\\", ""}, PathCase{u"", nullptr},
+        PathCase{u"Windows\\a.txt", nullptr}, PathCase{u"\\..\\profile", nullptr},
+        PathCase{u"\\Windows\\..\\..\\x", nullptr}, PathCase{u"\\Windows\\..", nullptr}));
 
 TEST_F(DeviceRootTest, NulInsidePathIsRejected) {
     std::u16string path = u"\\Windows\\a";

@@ -1,9 +1,8 @@
 // Files: share modes across handles and processes, dispositions, errors, pointer and size.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -43,7 +42,7 @@ bool OpenFailsWithSharingViolation(const char16_t* path, DWORD access, DWORD sha
 }
 
 class FileTest : public TempRootTest {
-protected:
+  protected:
     void SetUp() override {
         TempRootTest::SetUp();
         MakeHostFile("Program Files/Quorvel/counter.dat", "abcdef");
@@ -62,8 +61,8 @@ struct ShareCase {
 };
 
 void PrintTo(const ShareCase& c, std::ostream* out) {
-    *out << "share " << c.firstShare << ", then access " << std::hex << c.secondAccess
-         << " share " << c.secondShare;
+    *out << "share " << c.firstShare << ", then access " << std::hex << c.secondAccess << " share "
+         << c.secondShare;
 }
 
 class ShareModeTest : public FileTest, public ::testing::WithParamInterface<ShareCase> {};
@@ -79,8 +78,7 @@ TEST_P(ShareModeTest, SecondOpenInThisProcessAndAnother) {
     } else {
         EXPECT_TRUE(OpenFailsWithSharingViolation(kCounter, c.secondAccess, c.secondShare));
         EXPECT_EQ(InChild([&] {
-                      return OpenFailsWithSharingViolation(kCounter, c.secondAccess,
-                                                           c.secondShare);
+                      return OpenFailsWithSharingViolation(kCounter, c.secondAccess, c.secondShare);
                   }),
                   0);
     }
@@ -101,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShareCase{0, kReadWrite, 0, false},
                       ShareCase{0, GENERIC_READ, kShareAll, false},
                       ShareCase{0, GENERIC_READ, FILE_SHARE_READ, false},
-                      ShareCase{0, 0, kShareAll, false},
-                      ShareCase{kShareAll, kReadWrite, 0, false},
+                      ShareCase{0, 0, kShareAll, false}, ShareCase{kShareAll, kReadWrite, 0, false},
                       ShareCase{FILE_SHARE_READ, GENERIC_READ, 0, false},
                       ShareCase{kShareAll, kReadWrite, kShareAll, true},
                       ShareCase{FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true}));
@@ -162,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ERROR_PATH_NOT_FOUND},
         OpenErrorCase{u"\\No Such Dir\\counter.dat", kReadWrite, CREATE_ALWAYS,
                       ERROR_PATH_NOT_FOUND},
-        OpenErrorCase{u"\\No Such Dir\\counter.dat", kReadWrite, OPEN_ALWAYS,
-                      ERROR_PATH_NOT_FOUND},
+        OpenErrorCase{u"\\No Such Dir\\counter.dat", kReadWrite, OPEN_ALWAYS, ERROR_PATH_NOT_FOUND},
         OpenErrorCase{kCounter, kReadWrite, CREATE_NEW, ERROR_FILE_EXISTS},
         OpenErrorCase{u"\\Windows", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         OpenErrorCase{u"counter.dat", GENERIC_READ, OPEN_EXISTING, ERROR_INVALID_NAME},

@@ -9,7 +9,7 @@
 namespace {
 
 class SysinfoTest : public TempRootTest {
-protected:
+  protected:
     void UseProfile(const char* name) {
         std::string error;
         std::filesystem::path root = root_ / name;

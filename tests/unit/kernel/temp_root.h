@@ -10,7 +10,7 @@
 #include "device/root.h"
 
 class TempRootTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-kernel-XXXXXX").string();

@@ -1,5 +1,7 @@
 // The process channel: delivery within and across processes, nested dispatch, waking, the
 // bounded wait on a full receiver, and garbage on a socket that must change nothing.
+#include "device/channel.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "datagram_header.h"
-#include "device/channel.h"
 #include "device/root.h"
 #include "temp_device.h"
 
@@ -38,7 +39,7 @@ struct Delivery {
 };
 
 class ChannelTest : public process_test::TempDeviceTest {
-protected:
+  protected:
     void SetUp() override {
         TempDeviceTest::SetUp();
         device::SetDatagramHandler(kTestKind, [this](DWORD sender, std::span<const std::byte> p) {
@@ -197,7 +198,8 @@ std::vector<std::byte> Forge(std::uint32_t magic, std::uint16_t version, std::ui
 
 int OpenDescriptorCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
@@ -212,17 +214,17 @@ TEST_F(ChannelTest, GarbageIsDroppedAndAValidDatagramStillArrives) {
     const std::vector<std::vector<std::byte>> garbage = {
         {},
         random,
-        std::vector<std::byte>(10, std::byte{0x51}),                                 // short
-        Forge(0x12345678, kDatagramVersion, kTestKind, 4, 4, self),                  // magic
-        Forge(kDatagramMagic, 99, kTestKind, 4, 4, self),                            // version
-        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 8, 4, self),              // size
-        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 4, 8, self),              // size
-        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 0xFFFFFFFF, 4, self),     // size
+        std::vector<std::byte>(10, std::byte{0x51}),                              // short
+        Forge(0x12345678, kDatagramVersion, kTestKind, 4, 4, self),               // magic
+        Forge(kDatagramMagic, 99, kTestKind, 4, 4, self),                         // version
+        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 8, 4, self),           // size
+        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 4, 8, self),           // size
+        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 0xFFFFFFFF, 4, self),  // size
         Forge(kDatagramMagic, kDatagramVersion, kTestKind, device::kMaxDatagram + 1,
-              device::kMaxDatagram + 1, self),                                       // too big
-        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 4, 4, 1),                 // forged
-        Forge(kDatagramMagic, kDatagramVersion, 0, 4, 4, self),                      // kind 0
-        Forge(kDatagramMagic, kDatagramVersion, 4711, 4, 4, self),                   // no handler
+              device::kMaxDatagram + 1, self),                        // too big
+        Forge(kDatagramMagic, kDatagramVersion, kTestKind, 4, 4, 1),  // forged
+        Forge(kDatagramMagic, kDatagramVersion, 0, 4, 4, self),       // kind 0
+        Forge(kDatagramMagic, kDatagramVersion, 4711, 4, 4, self),    // no handler
     };
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
     ASSERT_GE(fd, 0);

@@ -1,7 +1,7 @@
 // Splitting command lines into arguments, and quoting arguments so they split back.
-#include <gtest/gtest.h>
-
 #include "device/command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,13 +21,13 @@ TEST(CommandLine, SplitsByThePlatformRules) {
         {u"-service \"SMS\" -to \"\" -subject \"\" -body \"\"",
          {u"-service", u"SMS", u"-to", u"", u"-subject", u"", u"-body", u""}},
         {u"\"\"", {u""}},
-        {u"a\\b c\\\\d", {u"a\\b", u"c\\\\d"}},           // lone backslashes are literal
-        {u"a\\\\\"b c\"", {u"a\\b c"}},                    // 2n backslashes + quote: n, quote opens
-        {u"a\\\\\\\"b", {u"a\\\"b"}},                      // 2n+1: n and a literal quote
+        {u"a\\b c\\\\d", {u"a\\b", u"c\\\\d"}},  // lone backslashes are literal
+        {u"a\\\\\"b c\"", {u"a\\b c"}},          // 2n backslashes + quote: n, quote opens
+        {u"a\\\\\\\"b", {u"a\\\"b"}},            // 2n+1: n and a literal quote
         {u"\"a\\\"b\"", {u"a\"b"}},
-        {u"\"a\"\"b\"", {u"a\"b"}},                        // "" inside quotes
-        {u"a\"b c\"d e", {u"ab cd", u"e"}},                // quotes inside a word
-        {u"\"a b", {u"a b"}},                              // unterminated quote
+        {u"\"a\"\"b\"", {u"a\"b"}},          // "" inside quotes
+        {u"a\"b c\"d e", {u"ab cd", u"e"}},  // quotes inside a word
+        {u"\"a b", {u"a b"}},                // unterminated quote
         {u"\"C:\\dir\\\\\"", {u"C:\\dir\\"}},
         {u"x\\", {u"x\\"}},
         {u"\u00e9t\u00e9 \"\u20ac 5\"", {u"\u00e9t\u00e9", u"\u20ac 5"}},
@@ -39,9 +39,18 @@ TEST(CommandLine, SplitsByThePlatformRules) {
 }
 
 TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
-    const std::vector<std::u16string> arguments = {
-        u"plain", u"", u"two words", u"tab\there", u"quote\"inside", u"trailing\\",
-        u"back\\\\\"slash", u"\\\"", u"\\\\", u"end space ", u"\"", u"a\\b"};
+    const std::vector<std::u16string> arguments = {u"plain",
+                                                   u"",
+                                                   u"two words",
+                                                   u"tab\there",
+                                                   u"quote\"inside",
+                                                   u"trailing\\",
+                                                   u"back\\\\\"slash",
+                                                   u"\\\"",
+                                                   u"\\\\",
+                                                   u"end space ",
+                                                   u"\"",
+                                                   u"a\\b"};
     EXPECT_EQ(device::QuoteArgument(u"plain"), u"plain");
     EXPECT_EQ(device::QuoteArgument(u""), u"\"\"");
     EXPECT_EQ(device::QuoteArgument(u"a b\\"), u"\"a b\\\\\"");

@@ -36,7 +36,7 @@ std::vector<std::string> ReadLines(std::istream& in) {
 }
 
 class ProcessServicesTest : public process_test::TempDeviceTest {
-protected:
+  protected:
     void SetUp() override {
         TempDeviceTest::SetUp();
         std::string error;
@@ -88,8 +88,8 @@ TEST_F(ProcessServicesTest, TheStartedProgramKnowsItsDevicePathAndCommandLine) {
 
 TEST_F(ProcessServicesTest, ProgramFromTheCommandLineAndNamesIgnoringCase) {
     const auto output = Output("report.txt");
-    std::u16string line = u"\"\\program files\\PROBE\\Probe\" \"" +
-                          device::ToUtf16(output.string()) + u"\" report";
+    std::u16string line =
+        u"\"\\program files\\PROBE\\Probe\" \"" + device::ToUtf16(output.string()) + u"\" report";
     PROCESS_INFORMATION info{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                nullptr, &info));
@@ -127,7 +127,7 @@ TEST_F(ProcessServicesTest, MissingProgramsFailWithTheirErrors) {
         {u"\\Program Files\\Probe\\missing.exe", ERROR_FILE_NOT_FOUND},
         {u"\\No Such Folder\\probe.exe", ERROR_PATH_NOT_FOUND},
         {u"\\Program Files\\Probe\\notes.txt", ERROR_ACCESS_DENIED},  // not a program
-        {u"\\Program Files\\Probe", ERROR_FILE_NOT_FOUND},  // ".exe" is assumed
+        {u"\\Program Files\\Probe", ERROR_FILE_NOT_FOUND},            // ".exe" is assumed
     };
     std::ofstream(*device::ToHostPath(u"\\Program Files\\Probe\\notes.txt")) << "text";
     for (const Case& c : cases) {
@@ -156,7 +156,8 @@ std::vector<PROCESSENTRY32> Snapshot() {
     EXPECT_NE(snapshot, INVALID_HANDLE_VALUE);
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
         entries.push_back(entry);
     }
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
@@ -194,7 +195,7 @@ TEST_F(ProcessServicesTest, SnapshotListsDeviceProcessesAndTerminateEndsOne) {
     EXPECT_EQ(code, 3u);
     ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));  // the creator's handle agrees
     EXPECT_EQ(code, 3u);
-    EXPECT_FALSE(TerminateProcess(opened, 4));              // already ended
+    EXPECT_FALSE(TerminateProcess(opened, 4));  // already ended
     EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, info.dwProcessId), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     for (HANDLE h : {opened, info.hProcess, info.hThread}) CloseHandle(h);

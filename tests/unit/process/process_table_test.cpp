@@ -60,7 +60,8 @@ TEST_F(ProcessTableTest, ListsTheCallerAndAChildUntilTheChildIsKilled) {
 }
 
 TEST_F(ProcessTableTest, AnUnreapedChildCountsAsEndedAndDetachingUnlists) {
-    const pid_t child = ForkChild([] { return device::AttachProcess(u"\\Windows\\z.exe") ? 0 : 1; });
+    const pid_t child =
+        ForkChild([] { return device::AttachProcess(u"\\Windows\\z.exe") ? 0 : 1; });
     // Waiting for the exit without reaping: the child stays a zombie in /proc.
     siginfo_t info{};
     ASSERT_EQ(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);

@@ -27,7 +27,8 @@ void TempDeviceTest::SetUp() {
 void TempDeviceTest::TearDown() {
     // Whatever still runs in this temporary device was started by the test: end it.
     for (const auto& process : device::ListProcesses()) {
-        if (process.pid != static_cast<DWORD>(::getpid())) ::kill(static_cast<pid_t>(process.pid), SIGKILL);
+        if (process.pid != static_cast<DWORD>(::getpid()))
+            ::kill(static_cast<pid_t>(process.pid), SIGKILL);
     }
     device::DetachProcess();
     std::error_code ignored;

@@ -2,22 +2,21 @@
 // process attached to it, and forked children that run a small body and report by exit code.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
 
-#include <gtest/gtest.h>
-
 namespace process_test {
 
 class TempDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -29,16 +28,16 @@ int WaitChild(pid_t pid);
 
 // A pipe a parent uses to release children, or children to tell the parent they are ready.
 class Pipe {
-public:
+  public:
     Pipe();
     ~Pipe();
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;
-    void Signal(int count = 1);    // writes `count` bytes
-    bool Await();                  // reads one byte; false at end of file
+    void Signal(int count = 1);  // writes `count` bytes
+    bool Await();                // reads one byte; false at end of file
     void CloseWriteEnd();
 
-private:
+  private:
     int fds_[2];
 };
 

@@ -99,7 +99,8 @@ TEST_F(FocusTest, ClosingAnOwnedPopupReactivatesTheOwner) {
     for (const Received& r : Only({WM_ACTIVATE})) {
         if (r.window == main) toMain.push_back(r);
     }
-    EXPECT_EQ(toMain, (std::vector<Received>{{main, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), L(box)}}));
+    EXPECT_EQ(toMain,
+              (std::vector<Received>{{main, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), L(box)}}));
     EXPECT_EQ(GetFocus(), main);
 }
 

@@ -95,10 +95,9 @@ TEST_F(MessageTest, TranslateTurnsPrintableKeysIntoCharacters) {
         WPARAM key;
         WPARAM character;  // 0: none
     };
-    const Case cases[] = {{'7', '7'},          {'Q', 'q'},        {VK_NUMPAD0 + 3, '3'},
-                          {VK_SPACE, ' '},     {VK_TSTAR, '*'},   {VK_TPOUND, '#'},
-                          {VK_BACK, '\b'},     {VK_LEFT, 0},      {VK_TSOFT1, 0},
-                          {VK_SHIFT, 0}};
+    const Case cases[] = {{'7', '7'},      {'Q', 'q'},       {VK_NUMPAD0 + 3, '3'}, {VK_SPACE, ' '},
+                          {VK_TSTAR, '*'}, {VK_TPOUND, '#'}, {VK_BACK, '\b'},       {VK_LEFT, 0},
+                          {VK_TSOFT1, 0},  {VK_SHIFT, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         PostMessageW(window, WM_USER, 0, 0);  // already waiting: the character goes first

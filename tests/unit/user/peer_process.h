@@ -15,7 +15,7 @@
 #include "device/channel.h"
 
 class PeerProcess {
-public:
+  public:
     // Forks; the child attaches as `exePath`, runs `body` with a way to report, and ends with
     // the body's result as its exit status.
     explicit PeerProcess(const std::function<int()>& body) {
@@ -82,7 +82,7 @@ public:
         Wait();
     }
 
-private:
+  private:
     static int& reportFd() {
         static int fd = -1;
         return fd;

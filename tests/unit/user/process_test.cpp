@@ -14,14 +14,22 @@ namespace {
 constexpr UINT kPing = WM_USER + 50;  // answered "pong": every earlier request is handled
 constexpr UINT MSG_SHOW_MAIN = WM_USER + 101;
 
-std::string Number(std::uintptr_t value) { return std::to_string(value); }
-std::string Number(HWND window) { return Number(reinterpret_cast<std::uintptr_t>(window)); }
+std::string Number(std::uintptr_t value) {
+    return std::to_string(value);
+}
+std::string Number(HWND window) {
+    return Number(reinterpret_cast<std::uintptr_t>(window));
+}
 
 // The peer's windows report what reaches them.
 LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case kPing: PeerProcess::Report("pong"); return 0;
-        case WM_SHOWWINDOW: PeerProcess::Report("show " + Number(window) + " " + Number(wParam)); break;
+        case kPing:
+            PeerProcess::Report("pong");
+            return 0;
+        case WM_SHOWWINDOW:
+            PeerProcess::Report("show " + Number(window) + " " + Number(wParam));
+            break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) PeerProcess::Report("active " + Number(window));
             break;
@@ -40,8 +48,8 @@ HWND MakePeerWindow(LPCWSTR title, DWORD style, HWND owner = nullptr) {
     wc.lpfnWndProc = PeerProc;
     wc.lpszClassName = u"PeerClass";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, u"PeerClass", title, style, 0, 0, 240, 268, owner, nullptr,
-                           nullptr, nullptr);
+    return CreateWindowExW(0, u"PeerClass", title, style, 0, 0, 240, 268, owner, nullptr, nullptr,
+                           nullptr);
 }
 
 // The peer's message loop; the process ends with the quit message's code.

@@ -43,11 +43,15 @@ inline std::vector<Received> Only(std::initializer_list<UINT> messages) {
     return picked;
 }
 
-inline WPARAM W(HWND window) { return reinterpret_cast<WPARAM>(window); }
-inline LPARAM L(HWND window) { return reinterpret_cast<LPARAM>(window); }
+inline WPARAM W(HWND window) {
+    return reinterpret_cast<WPARAM>(window);
+}
+inline LPARAM L(HWND window) {
+    return reinterpret_cast<LPARAM>(window);
+}
 
 class UserTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-user-XXXXXX").string();
@@ -81,9 +85,9 @@ protected:
 
     HWND Create(LPCWSTR title, DWORD style = WS_POPUP, HWND parent = nullptr, int id = 0,
                 LPCWSTR className = u"Recording") {
-        HWND window = CreateWindowExW(0, className, title, style, 0, 0, 100, 50, parent,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      nullptr, nullptr);
+        HWND window =
+            CreateWindowExW(0, className, title, style, 0, 0, 100, 50, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         if (window != nullptr && !(style & WS_CHILD)) created_.push_back(window);
         return window;
     }

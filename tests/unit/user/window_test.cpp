@@ -23,7 +23,7 @@ LRESULT CALLBACK CreationProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 class WindowTest : public UserTest {
-protected:
+  protected:
     void SetUp() override {
         UserTest::SetUp();
         RegisterOnce(u"Creation", CreationProc, 12);
@@ -34,14 +34,14 @@ protected:
 
 TEST_F(WindowTest, CreationSendsItsMessagesInOrderWithTheCreateStruct) {
     int param = 7;
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, u"creation", u"Title", WS_POPUP | WS_VISIBLE,
-                                  3, 4, 50, 60, nullptr, nullptr, nullptr, &param);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, u"creation", u"Title", WS_POPUP | WS_VISIBLE, 3, 4,
+                                  50, 60, nullptr, nullptr, nullptr, &param);
     ASSERT_NE(window, nullptr);
     created_.push_back(window);
     std::vector<UINT> order;
     for (const Received& r : Log()) order.push_back(r.message);
-    std::vector<UINT> expected{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
-                               WM_ACTIVATE, WM_SETFOCUS};
+    std::vector<UINT> expected{WM_NCCREATE,   WM_CREATE,   WM_SIZE,    WM_MOVE,
+                               WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(seenCreate.lpCreateParams, &param);
     EXPECT_EQ(seenName, u"Title");
@@ -68,8 +68,8 @@ TEST_F(WindowTest, RefusedCreationLeavesNoWindow) {
         Log().clear();
         ncCreateAnswer = c.ncCreate;
         createAnswer = c.create;
-        HWND window = CreateWindowExW(0, u"Creation", u"x", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                      nullptr, nullptr, nullptr);
+        HWND window = CreateWindowExW(0, u"Creation", u"x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      nullptr, nullptr);
         EXPECT_EQ(window, nullptr);
         std::vector<UINT> order;
         for (const Received& r : Log()) order.push_back(r.message);
@@ -81,9 +81,9 @@ TEST_F(WindowTest, RefusedCreationLeavesNoWindow) {
 }
 
 TEST_F(WindowTest, UnknownClassAndOrphanChildFail) {
-    EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
     EXPECT_EQ(Create(u"child", WS_CHILD), nullptr);
 }
@@ -179,13 +179,15 @@ WNDPROC firstPrevious = nullptr;
 LONG secondPrevious = 0;
 
 LRESULT CALLBACK FirstSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_USER) return 100 + CallWindowProcW(firstPrevious, window, message, wParam, lParam);
+    if (message == WM_USER)
+        return 100 + CallWindowProcW(firstPrevious, window, message, wParam, lParam);
     return CallWindowProcW(firstPrevious, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK SecondSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto previous = reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(secondPrevious));
-    if (message == WM_USER) return 1000 + CallWindowProcW(previous, window, message, wParam, lParam);
+    if (message == WM_USER)
+        return 1000 + CallWindowProcW(previous, window, message, wParam, lParam);
     if (message == WM_SETFOCUS) return 0;  // swallowed, as the folder rows do
     return CallWindowProcW(previous, window, message, wParam, lParam);
 }
@@ -262,15 +264,14 @@ TEST_F(WindowTest, ShowAndEnableSendMessagesOnlyOnChange) {
     EXPECT_TRUE(IsWindowVisible(child));
     EXPECT_TRUE(ShowWindow(child, SW_HIDE));
     EXPECT_FALSE(IsWindowVisible(child));
-    EXPECT_EQ(Only({WM_SHOWWINDOW}),
-              (std::vector<Received>{{parent, WM_SHOWWINDOW, TRUE, 0},
-                                     {child, WM_SHOWWINDOW, FALSE, 0}}));
+    EXPECT_EQ(Only({WM_SHOWWINDOW}), (std::vector<Received>{{parent, WM_SHOWWINDOW, TRUE, 0},
+                                                            {child, WM_SHOWWINDOW, FALSE, 0}}));
     Log().clear();
     EXPECT_FALSE(EnableWindow(child, FALSE));
     EXPECT_TRUE(EnableWindow(child, FALSE));
     EXPECT_TRUE(EnableWindow(child, TRUE));
-    EXPECT_EQ(Only({WM_ENABLE}), (std::vector<Received>{{child, WM_ENABLE, FALSE, 0},
-                                                        {child, WM_ENABLE, TRUE, 0}}));
+    EXPECT_EQ(Only({WM_ENABLE}),
+              (std::vector<Received>{{child, WM_ENABLE, FALSE, 0}, {child, WM_ENABLE, TRUE, 0}}));
 }
 
 TEST_F(WindowTest, HandlesAreDistinctWithBitZeroClear) {
