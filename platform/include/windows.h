@@ -13,10 +13,4 @@
 #include "timezoneapi.h"
 #include "windef.h"
 #include "winerror.h"
-
-#if __has_include("winuser.h")
 #include "winuser.h"
-#endif
-#if __has_include("wingdi.h")
-#include "wingdi.h"
-#endif
