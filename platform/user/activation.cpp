@@ -1,11 +1,15 @@
 // Activation, focus and the foreground: SetActiveWindow, GetActiveWindow, SetFocus, GetFocus,
 // SetForegroundWindow, GetForegroundWindow. Focus changes send WM_KILLFOCUS to the old window
 // before WM_SETFOCUS to the new; the default handling of WM_ACTIVATE gives the focus to the
-// window activated. The window activated last in any process is the device's foreground.
+// window activated. The window activated last in any process is the device's foreground; the
+// process it leaves is told, deactivates its active window and activates it again when one of
+// its windows comes back to the front.
 #include "activation.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "device/channel.h"
 #include "errhandlingapi.h"
 #include "remote_requests.h"
 #include "user_state.h"
@@ -44,6 +48,27 @@ void RecordLastActivePopup(HWND active) {
     }
 }
 
+// The owner of `leaving`, else the frontmost other window that may take the activation.
+HWND NextToActivate(HWND leaving) {
+    Window* window = FindLocal(leaving);
+    Window* owner = window == nullptr ? nullptr : FindLocal(window->owner);
+    if (CanTakeActivation(owner, leaving)) return owner->handle;
+    for (HWND handle : State().topLevels) {
+        if (CanTakeActivation(FindLocal(handle), leaving)) return handle;
+    }
+    return nullptr;
+}
+
+// Back in the foreground, the window that had the focus gets it again unless the activated
+// window's procedure placed it.
+void RestoreDormantFocus(HWND target, HWND dormantFocus) {
+    UserState& user = State();
+    if (user.active == target && user.focus == nullptr && dormantFocus != nullptr &&
+        TopLevelOf(dormantFocus) == target) {
+        SetFocus(dormantFocus);
+    }
+}
+
 }  // namespace
 
 HWND LastActivePopup(HWND topLevel) {
@@ -74,8 +99,9 @@ void BringToFront(HWND topLevel) {
 HWND ChangeActive(HWND target, WORD state) {
     UserState& user = State();
     HWND old = user.active;
-    if (old == target) return old;
-    if (FindLocal(old) != nullptr) {
+    bool returning = user.background && target != nullptr;
+    if (old == target && !returning) return old;
+    if (!returning && FindLocal(old) != nullptr) {
         SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0),
                      reinterpret_cast<LPARAM>(target));
     }
@@ -85,32 +111,50 @@ HWND ChangeActive(HWND target, WORD state) {
         DropFocusWithin(nullptr);
         return old;
     }
+    HWND dormantFocus = user.dormantFocus;
+    user.background = false;
+    user.dormantFocus = nullptr;
     BringToFront(target);
     RecordLastActivePopup(target);
-    WriteForeground(target);
-    SendMessageW(target, WM_ACTIVATE, MAKEWPARAM(state, 0),
-                 reinterpret_cast<LPARAM>(FindLocal(old) ? old : nullptr));
+    TakeForeground(target);
+    HWND previous = returning || FindLocal(old) == nullptr ? nullptr : old;
+    SendMessageW(target, WM_ACTIVATE, MAKEWPARAM(state, 0), reinterpret_cast<LPARAM>(previous));
     if (user.active == target && TopLevelOf(user.focus) != target) DropFocusWithin(nullptr);
+    if (returning) RestoreDormantFocus(target, dormantFocus);
     return old;
 }
 
 void ActivateInsteadOf(HWND leaving) {
     UserState& user = State();
     if (user.active != leaving) return;
-    Window* window = FindLocal(leaving);
-    Window* owner = window == nullptr ? nullptr : FindLocal(window->owner);
-    HWND next = nullptr;
-    if (CanTakeActivation(owner, leaving)) {
-        next = owner->handle;
+    HWND next = NextToActivate(leaving);
+    if (user.background) {
+        user.active = next;
     } else {
-        for (HWND handle : user.topLevels) {
-            if (CanTakeActivation(FindLocal(handle), leaving)) {
-                next = handle;
-                break;
-            }
-        }
+        ChangeActive(next, WA_ACTIVE);
     }
-    ChangeActive(next, WA_ACTIVE);
+}
+
+void TakeForeground(HWND target) {
+    HWND previous = ReadForeground();
+    WriteForeground(target);
+    if (previous == nullptr || previous == target || FindLocal(previous) != nullptr) return;
+    std::optional<RegistryEntry> holder = ReadEntry(previous);
+    if (holder && holder->pid != device::CurrentProcess().pid) {
+        NotifyForegroundLost(holder->pid, target);
+    }
+}
+
+void LeaveForeground() {
+    UserState& user = State();
+    if (user.background || FindLocal(ReadForeground()) != nullptr) return;
+    user.background = true;
+    if (FindLocal(user.active) == nullptr) return;
+    SendMessageW(user.active, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    if (!user.background) return;  // the window took the foreground back meanwhile
+    HWND focus = user.focus;
+    DropFocusWithin(nullptr);
+    user.dormantFocus = focus;
 }
 
 void DropFocusWithin(HWND window) {
@@ -177,8 +221,8 @@ BOOL SetForegroundWindow(HWND handle) {
     if (topLevel == nullptr) return RequestForeground(handle) ? TRUE : FALSE;
     HWND target = withPopups ? LastActivePopup(topLevel) : topLevel;
     BringToFront(topLevel);
-    if (State().active == target) {
-        WriteForeground(target);
+    if (State().active == target && !State().background) {
+        TakeForeground(target);
     } else {
         ChangeActive(target, WA_ACTIVE);
     }

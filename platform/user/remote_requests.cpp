@@ -3,14 +3,17 @@
 //   kShowWindow    u64 window, i32 command, u32 zero                           (16 bytes)
 //   kSetForeground u64 window (bit 0: with its owned pop-ups)                  (8 bytes)
 //   kQuit          i32 exit code, u32 zero                                     (8 bytes)
+//   kForegroundLost u64 window, the sender's window now in the foreground       (8 bytes)
 // A received payload is dropped unless its size is exact, the zero words are zero, the window
-// is a live window of this process and the message or command is one that may cross.
+// is a live window of this process (for kForegroundLost: a window of none of this process's)
+// and the message or command is one that may cross.
 #include "remote_requests.h"
 
 #include <array>
 #include <cstring>
 #include <optional>
 
+#include "activation.h"
 #include "device/channel.h"
 #include "message_queue.h"
 #include "user_state.h"
@@ -38,8 +41,12 @@ struct QuitPayload {
     std::int32_t exitCode;
     std::uint32_t zero;
 };
+struct ForegroundLostPayload {
+    std::uint64_t window;
+};
 static_assert(sizeof(PostPayload) == 32 && sizeof(ShowPayload) == 16 &&
-              sizeof(ForegroundPayload) == 8 && sizeof(QuitPayload) == 8);
+              sizeof(ForegroundPayload) == 8 && sizeof(QuitPayload) == 8 &&
+              sizeof(ForegroundLostPayload) == 8);
 
 template <class T>
 std::span<const std::byte> Bytes(const T& payload) {
@@ -106,6 +113,13 @@ void OnQuit(DWORD, std::span<const std::byte> bytes) {
     QueueQuit(quit->exitCode);
 }
 
+void OnForegroundLost(DWORD, std::span<const std::byte> bytes) {
+    std::optional<ForegroundLostPayload> lost = Parse<ForegroundLostPayload>(bytes);
+    if (!lost || lost->window == 0 || (lost->window & 1u) != 0) return;
+    if (FindLocal(ToHandle(lost->window)) != nullptr) return;
+    LeaveForeground();
+}
+
 // The process that owns a window of another process.
 std::optional<DWORD> ForeignOwner(HWND window) {
     if (window == nullptr || FindLocal(window) != nullptr) return std::nullopt;
@@ -121,6 +135,7 @@ void RegisterRemoteRequestHandlers() {
     device::SetDatagramHandler(device::datagram::kShowWindow, OnShow);
     device::SetDatagramHandler(device::datagram::kSetForeground, OnForeground);
     device::SetDatagramHandler(device::datagram::kQuit, OnQuit);
+    device::SetDatagramHandler(device::datagram::kForegroundLost, OnForegroundLost);
 }
 
 bool RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -144,6 +159,11 @@ bool RequestForeground(HWND window) {
     if (!owner) return false;
     ForegroundPayload foreground{value};
     return device::SendDatagram(*owner, device::datagram::kSetForeground, Bytes(foreground));
+}
+
+bool NotifyForegroundLost(DWORD pid, HWND foreground) {
+    ForegroundLostPayload lost{FromHandle(foreground)};
+    return device::SendDatagram(pid, device::datagram::kForegroundLost, Bytes(lost));
 }
 
 bool RequestQuit(DWORD pid, int exitCode) {

@@ -6,8 +6,8 @@
 
 namespace user {
 
-// Installs the handlers of the four datagram kinds (kPostMessage, kShowWindow, kSetForeground,
-// kQuit).
+// Installs the handlers of the five datagram kinds (kPostMessage, kShowWindow, kSetForeground,
+// kQuit, kForegroundLost).
 void RegisterRemoteRequestHandlers();
 
 // Each sends a request to the process owning a foreign top-level window; false when the window
@@ -15,6 +15,10 @@ void RegisterRemoteRequestHandlers();
 bool RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool RequestShow(HWND window, int command);
 bool RequestForeground(HWND window);  // bit 0 of the handle may be set
+
+// Tells the device process `pid` that `foreground`, a window of this process, took the device's
+// foreground from it.
+bool NotifyForegroundLost(DWORD pid, HWND foreground);
 
 // Asks a device process to put WM_QUIT with `exitCode` in its queue.
 bool RequestQuit(DWORD pid, int exitCode);

@@ -31,6 +31,11 @@ struct UserState {
     std::vector<HWND> topLevels;  // front first
     HWND active = nullptr;
     HWND focus = nullptr;
+    // Set while a window of another process is the device's foreground: the active window got
+    // WA_INACTIVE and the focus WM_KILLFOCUS; `active` stays the window to activate again and
+    // `dormantFocus` the window that had the focus (`focus` is null meanwhile).
+    bool background = false;
+    HWND dormantFocus = nullptr;
     std::deque<MSG> posted;
     std::deque<MSG> input;
     bool quitPending = false;

@@ -23,6 +23,7 @@ constexpr std::uint32_t kPostMessage = 1;
 constexpr std::uint32_t kShowWindow = 2;
 constexpr std::uint32_t kSetForeground = 3;
 constexpr std::uint32_t kQuit = 4;
+constexpr std::uint32_t kForegroundLost = 5;
 // cemapi: 16-31
 constexpr std::uint32_t kStoreChanged = 16;
 // display and input: 32-47
