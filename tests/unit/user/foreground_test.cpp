@@ -46,13 +46,22 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND MakePeerWindow(LPCWSTR title, DWORD style, HWND parentOrOwner = nullptr) {
+// Reports like PeerProc, but handles WM_ACTIVATE itself, leaving the focus where it is.
+LRESULT CALLBACK KeepFocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_ACTIVATE) return PeerProc(window, message, wParam, lParam);
+    PeerProcess::Report("activate " + Number(window) + " " + Number(wParam, lParam));
+    return 0;
+}
+
+HWND MakePeerWindow(LPCWSTR title, DWORD style, HWND parentOrOwner = nullptr,
+                    WNDPROC procedure = PeerProc) {
+    LPCWSTR className = procedure == PeerProc ? u"ForegroundPeer" : u"KeepFocusPeer";
     WNDCLASSW wc{};
-    wc.lpfnWndProc = PeerProc;
-    wc.lpszClassName = u"ForegroundPeer";
+    wc.lpfnWndProc = procedure;
+    wc.lpszClassName = className;
     RegisterClassW(&wc);
-    return CreateWindowExW(0, u"ForegroundPeer", title, style, 0, 0, 240, 268, parentOrOwner,
-                           nullptr, nullptr, nullptr);
+    return CreateWindowExW(0, className, title, style, 0, 0, 240, 268, parentOrOwner, nullptr,
+                           nullptr, nullptr);
 }
 
 int RunLoop() {
@@ -63,12 +72,15 @@ int RunLoop() {
 }
 
 // A main window with the focus on one of its controls; reports "ready <main> <control>".
-int PeerWithFocusedControl() {
-    HWND main = MakePeerWindow(u"Quorvel", WS_POPUP | WS_VISIBLE);
+int PeerWithFocusedControlOf(WNDPROC mainProcedure) {
+    HWND main = MakePeerWindow(u"Quorvel", WS_POPUP | WS_VISIBLE, nullptr, mainProcedure);
     HWND control = MakePeerWindow(u"", WS_CHILD | WS_VISIBLE, main);
     SetFocus(control);
     PeerProcess::Report("ready " + Number(main) + " " + Number(control));
     return RunLoop();
+}
+int PeerWithFocusedControl() {
+    return PeerWithFocusedControlOf(PeerProc);
 }
 
 // A main window, a pop-up it owns and an unrelated window activated last; reports
@@ -277,6 +289,51 @@ TEST_F(ForegroundTest, MalformedOrStaleNoticesChangeNothing) {
     reports = ReportsUntilPong(peer, main);
     EXPECT_EQ(reports.events,
               (std::vector<std::string>{Activate(main, WA_INACTIVE), Focus("killfocus", control)}));
+    ASSERT_TRUE(device::PostQuitToProcess(peer.pid(), 0));
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST_F(ForegroundTest, WithoutTheDefaultHandlingTheFocusReturnsWhereItWas) {
+    PeerProcess peer([] { return PeerWithFocusedControlOf(KeepFocusProc); });
+    std::vector<HWND> ready = AwaitReady(peer);
+    ASSERT_EQ(ready.size(), 2u);
+    const HWND main = ready[0], control = ready[1];
+    Create(u"mine", WS_POPUP | WS_VISIBLE);
+    PeerReports reports = ReportsUntilPong(peer, main);
+    EXPECT_EQ(reports.events,
+              (std::vector<std::string>{Activate(main, WA_INACTIVE), Focus("killfocus", control)}));
+    EXPECT_EQ(reports.pong, State(main, nullptr, GetForegroundWindow()));
+    EXPECT_TRUE(SetForegroundWindow(main));
+    reports = ReportsUntilPong(peer, main);
+    EXPECT_EQ(reports.events,
+              (std::vector<std::string>{Activate(main, WA_ACTIVE), Focus("setfocus", control)}));
+    EXPECT_EQ(reports.pong, State(main, control, main));
+    ASSERT_TRUE(device::PostQuitToProcess(peer.pid(), 0));
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST_F(ForegroundTest, InTheBackgroundHidingTheActiveWindowTakesNothingBack) {
+    HWND first = Create(u"first", WS_POPUP | WS_VISIBLE);
+    HWND second = Create(u"second", WS_POPUP | WS_VISIBLE);
+    PeerProcess peer(PeerWithFocusedControl);
+    std::vector<HWND> ready = AwaitReady(peer);
+    ASSERT_EQ(ready.size(), 2u);
+    const HWND main = ready[0];
+    Pump();
+    ASSERT_EQ(GetForegroundWindow(), main);
+    Log().clear();
+    ShowWindow(second, SW_HIDE);
+    EXPECT_TRUE(ActivationAndFocus().empty());
+    EXPECT_EQ(GetActiveWindow(), first);
+    EXPECT_EQ(GetForegroundWindow(), main);
+    EXPECT_TRUE(ReportsUntilPong(peer, main).events.empty());
+    // The window that took over the record is the one activated when this process returns.
+    EXPECT_TRUE(SetForegroundWindow(first));
+    EXPECT_EQ(Only({WM_ACTIVATE}),
+              (std::vector<Received>{{first, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0}}));
+    EXPECT_EQ(
+        ReportsUntilPong(peer, main).events,
+        (std::vector<std::string>{Activate(main, WA_INACTIVE), Focus("killfocus", ready[1])}));
     ASSERT_TRUE(device::PostQuitToProcess(peer.pid(), 0));
     EXPECT_EQ(peer.Wait(), 0);
 }
