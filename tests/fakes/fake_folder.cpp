@@ -35,12 +35,7 @@ Folder& FakeFolder::folder() const {
 }
 
 HRESULT FakeFolder::QueryInterface(REFIID riid, void** object) {
-    *object = nullptr;
-    Enter("QueryInterface " + FormatIid(&riid));
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IMAPIFolder)) return E_NOINTERFACE;
-    *object = static_cast<IMAPIFolder*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerQueryInterface<IMAPIFolder>(this, IID_IMAPIFolder, riid, object);
 }
 
 FAKE_UNUSED_PROP_METHODS(FakeFolder)

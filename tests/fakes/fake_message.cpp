@@ -14,12 +14,7 @@ Message* FakeMessage::message() const {
 }
 
 HRESULT FakeMessage::QueryInterface(REFIID riid, void** object) {
-    *object = nullptr;
-    Enter("QueryInterface " + FormatIid(&riid));
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IMessage)) return E_NOINTERFACE;
-    *object = static_cast<IMessage*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerQueryInterface<IMessage>(this, IID_IMessage, riid, object);
 }
 
 FAKE_UNUSED_PROP_METHODS(FakeMessage)
@@ -80,12 +75,7 @@ FakeStream::FakeStream(const std::string& name, const Message& message)
       reportedReadBytes_(message.reportedReadBytes) {}
 
 HRESULT FakeStream::QueryInterface(REFIID riid, void** object) {
-    *object = nullptr;
-    Enter("QueryInterface " + FormatIid(&riid));
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IStream)) return E_NOINTERFACE;
-    *object = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerQueryInterface<IStream>(this, IID_IStream, riid, object);
 }
 
 HRESULT FakeStream::Read(void* buffer, ULONG bytes, ULONG* bytesRead) {

@@ -201,6 +201,17 @@ HRESULT GetPropsFrom(const Counted& object, const PropMap& props, LPSPropTagArra
                      ULONG* count, LPSPropValue* values,
                      std::optional<HRESULT> successResult = std::nullopt);
 
+// QueryInterface of a fake: logs the call and answers IID_IUnknown and the fake's own interface.
+template <class Interface, class Fake>
+HRESULT AnswerQueryInterface(Fake* fake, REFIID own, REFIID riid, void** object) {
+    *object = nullptr;
+    fake->Enter("QueryInterface " + FormatIid(&riid));
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, own)) return E_NOINTERFACE;
+    *object = static_cast<Interface*>(fake);
+    fake->AddRef();
+    return S_OK;
+}
+
 }  // namespace fake
 
 // The IMAPIProp methods the program never calls: logged, and not supported.

@@ -6,13 +6,7 @@
 namespace fake {
 
 HRESULT FakeSession::QueryInterface(REFIID riid, void** object) {
-    *object = nullptr;
-    Enter("QueryInterface " + FormatIid(&riid));
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IMAPISession))
-        return E_NOINTERFACE;
-    *object = static_cast<IMAPISession*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerQueryInterface<IMAPISession>(this, IID_IMAPISession, riid, object);
 }
 
 HRESULT FakeSession::GetMsgStoresTable(ULONG flags, LPMAPITABLE* table) {

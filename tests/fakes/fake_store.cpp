@@ -6,12 +6,7 @@
 namespace fake {
 
 HRESULT FakeStore::QueryInterface(REFIID riid, void** object) {
-    *object = nullptr;
-    Enter("QueryInterface " + FormatIid(&riid));
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IMsgStore)) return E_NOINTERFACE;
-    *object = static_cast<IMsgStore*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerQueryInterface<IMsgStore>(this, IID_IMsgStore, riid, object);
 }
 
 FAKE_UNUSED_PROP_METHODS(FakeStore)

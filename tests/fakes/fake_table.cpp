@@ -8,12 +8,7 @@ FakeTable::FakeTable(std::string label, std::vector<PropMap> rows,
     : Counted(std::move(label)), rows_(std::move(rows)), present_(std::move(present)) {}
 
 HRESULT FakeTable::QueryInterface(REFIID riid, void** object) {
-    *object = nullptr;
-    Enter("QueryInterface " + FormatIid(&riid));
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IMAPITable)) return E_NOINTERFACE;
-    *object = static_cast<IMAPITable*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerQueryInterface<IMAPITable>(this, IID_IMAPITable, riid, object);
 }
 
 HRESULT FakeTable::SetColumns(LPSPropTagArray columns, ULONG flags) {
