@@ -240,6 +240,9 @@ TEST_F(MessageTest, LoopInsideADatagramHandlerStillGetsMessagesAndDatagrams) {
         PostMessageW(window, WM_USER + 1, 0, 0);
         MSG inner;
         while (GetMessageW(&inner, nullptr, 0, 0) == TRUE) {
+            // The outer loop's timer may come due while this loop waits; it repeats, so the
+            // outer loop still gets it.
+            if (inner.message == WM_TIMER) continue;
             events.push_back("inner " + std::to_string(inner.message - WM_USER));
             if (inner.message == WM_USER + 9) break;
         }
