@@ -24,6 +24,14 @@
 // A soft-key bar resource's button that opens no menu.
 #define NOMENU 0xFFFF
 
+// ---- The resource type of soft-key bar resources: raw data that SHCreateMenuBar reads as
+// 16-bit words - the menu id, the number of keys, then seven words a key: image index,
+// command id, state, style, string id, 0 and the index of the popup the key drops down
+// (NOMENU for none).
+#ifdef RC_INVOKED
+#define SHMENUBAR RCDATA
+#endif
+
 // Messages to a soft-key bar, and the key override bits of SHCMBM_OVERRIDEKEY.
 #define SHCMBM_SETSUBMENU (WM_USER + 400)
 #define SHCMBM_GETSUBMENU (WM_USER + 401)

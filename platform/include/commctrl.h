@@ -53,6 +53,9 @@
 #define DTS_LONGDATEFORMAT 0x0004
 #define DTS_TIMEFORMAT 0x0009
 
+// ---- Date and time picker: a text typed into the field is handed to the owner to parse.
+#define DTS_APPCANPARSE 0x0010
+
 // Tool-bar button states and styles, as the buttons of a soft-key bar resource give them.
 #define TBSTATE_CHECKED 0x01
 #define TBSTATE_PRESSED 0x02
