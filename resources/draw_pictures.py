@@ -161,7 +161,7 @@ def inbox(w):
 
 
 def drafts(w):
-    letter = envelope(4.0, 4.5, 17.0, 13.0, w)
+    letter = envelope(3.5, 1.0, 17.0, 12.0, w)
     return [
         *folder(1.0, 2.0, 23.0, 22.0, w, inside=letter),
         *pencil(9.0, 21.0, 22.5, 7.5, 3.2, w),
@@ -196,7 +196,7 @@ def recycle_bin(w):
 
 
 def sent_items(w):
-    letter = envelope(4.5, 4.0, 19.5, 13.5, w)
+    letter = envelope(4.5, 0.5, 19.5, 11.5, w)
     return folder(1.0, 2.0, 23.0, 22.0, w, inside=letter)
 
 
