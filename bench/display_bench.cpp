@@ -14,7 +14,7 @@
 
 #include "device/channel.h"
 #include "device/input.h"
-#include "device/root.h"
+#include "temp_device.h"
 #include "windows.h"
 #include "wingdi.h"
 
@@ -38,12 +38,7 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 class BenchScreen {
   public:
     BenchScreen() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-display-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        root_ = pattern;
-        setenv("DEVICE_ROOT", root_.c_str(), 1);
-        device::UseRoot(root_);
+        if (!device_.ok()) return;
         int ready[2], reply[2];
         if (pipe(ready) != 0 || pipe(reply) != 0) return;
         peer_ = fork();
@@ -68,12 +63,10 @@ class BenchScreen {
         }
         if (replies_ >= 0) close(replies_);
         device::DetachProcess();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     bool up() const { return up_; }
     int replies() const { return replies_; }
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& base() const { return device_.base(); }
 
   private:
     [[noreturn]] static void RunPeer(int readyFd) {
@@ -93,7 +86,7 @@ class BenchScreen {
         _exit(0);
     }
 
-    std::filesystem::path root_;
+    test_support::TempDevice device_{{.prefix = "quorvel-display-bench"}};
     pid_t peer_ = -1;
     int replies_ = -1;
     bool up_ = false;
@@ -105,7 +98,7 @@ void BM_ScreenshotEndToEnd(benchmark::State& state) {
         state.SkipWithError("the peer did not come up");
         return;
     }
-    const std::string out = (screen.root() / "shot.png").string();
+    const std::string out = (screen.base() / "shot.png").string();
     std::vector<std::string> words = {DEVICECTL_PROGRAM, "screenshot", "--out", out};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());

@@ -191,7 +191,7 @@ TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
     // F1 (the left soft key) and a typed 7, through the X server.
     ToolOutcome typed = RunProgram({"/usr/bin/timeout", "30", xdotool, "windowfocus", "--sync",
                                     std::to_string(window), "key", "F1", "7"},
-                                   dir_);
+                                   dir());
     ASSERT_EQ(typed.status, 0) << typed.err;
     for (const char* line :
          {"input 0x100 0x70 0x1", "input 0x101 0x70 0xc0000001", "input 0x100 0x37 0x1",

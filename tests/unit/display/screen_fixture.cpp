@@ -55,13 +55,7 @@ ToolOutcome RunProgram(const std::vector<std::string>& argv, const std::filesyst
 }
 
 ScreenProgram::~ScreenProgram() {
-    // A device program started through devicectl is not our child: end it only while the pid
-    // still names it.
-    std::error_code ignored;
-    const auto program = std::filesystem::canonical(SCREEN_PROGRAM, ignored);
-    const auto exe = "/proc/" + std::to_string(pid) + "/exe";
-    if (pid > 0 && std::filesystem::read_symlink(exe, ignored) == program) kill(pid, SIGKILL);
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) close(fd_);  // the program itself ends with the device
 }
 
 std::optional<std::string> ScreenProgram::NextLine() {
@@ -81,37 +75,28 @@ std::optional<std::string> ScreenProgram::NextLine() {
     }
 }
 
+void ScreenTest::SetUp() {
+    TempDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ToolOutcome installed = Devicectl({"install", SCREEN_PROGRAM, "\\Program Files\\Screen"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+}
+
 void ScreenTest::UseProfile(const std::string& profile) {
-    if (!dir_.empty()) TearDown();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorvel-screen-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    root_ = dir_ / "device";
-    std::string error;
-    ASSERT_TRUE(device::CreateDevice(root_, profile, &error)) << error;
-    setenv("DEVICE_ROOT", root_.c_str(), 1);
-    device::UseRoot(root_);
+    ASSERT_TRUE(device().UseProfile(profile)) << device().error();
     ASSERT_TRUE(device::AttachProcess(u"\\Windows\\screentest.exe"));
     ToolOutcome installed = Devicectl({"install", SCREEN_PROGRAM, "\\Program Files\\Screen"});
     ASSERT_EQ(installed.status, 0) << installed.err;
 }
 
-void ScreenTest::TearDown() {
-    device::DetachProcess();
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-    dir_.clear();
-}
-
 ToolOutcome ScreenTest::Devicectl(std::vector<std::string> args) {
     args.insert(args.begin(), DEVICECTL_PROGRAM);
-    return RunProgram(args, dir_);
+    return RunProgram(args, dir());
 }
 
 std::unique_ptr<ScreenProgram> ScreenTest::Start(const RECT& rect, const std::string& colour,
                                                  const std::string& title) {
-    const auto fifo = dir_ / ("report" + std::to_string(fifos_++));
+    const auto fifo = dir() / ("report" + std::to_string(fifos_++));
     if (mkfifo(fifo.c_str(), 0600) != 0) return nullptr;
     std::unique_ptr<ScreenProgram> program(new ScreenProgram);
     program->fd_ = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -135,7 +120,7 @@ std::unique_ptr<ScreenProgram> ScreenTest::Start(const RECT& rect, const std::st
 }
 
 std::optional<ScreenTest::Picture> ScreenTest::Screenshot(int scale) {
-    const auto file = dir_ / "shot.png";
+    const auto file = dir() / "shot.png";
     ToolOutcome shot =
         Devicectl({"screenshot", "--out", file.string(), "--scale", std::to_string(scale)});
     if (shot.status != 0) {

@@ -1,6 +1,6 @@
-// Test support for the screen: each case gets its own device (a temporary root with the
-// profile it asks for), the screen program installed, and a way to run devicectl and to start
-// instances of the program, whose report lines arrive through a FIFO.
+// Test support for the screen: each case gets its own device (smartphone5 unless it asks for
+// another profile) with this process attached and the screen program installed, a way to run
+// devicectl, and instances of the program, whose report lines arrive through a FIFO.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_device_test.h"
 #include "windef.h"
 
 struct ToolOutcome {
@@ -44,12 +45,13 @@ class ScreenProgram {
     std::string pending_;
 };
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public test_support::TempDeviceTest {
   protected:
-    void SetUp() override { UseProfile("smartphone5"); }
-    void TearDown() override;
+    ScreenTest()
+        : TempDeviceTest({.prefix = "quorvel-screen", .process = u"\\Windows\\screentest.exe"}) {}
+    void SetUp() override;
 
-    // Makes this case's device anew with `profile`, attached to it, the program installed.
+    // Moves this case to a new device of `profile`, attached to it, the program installed.
     void UseProfile(const std::string& profile);
 
     ToolOutcome Devicectl(std::vector<std::string> args);
@@ -71,7 +73,7 @@ class ScreenTest : public ::testing::Test {
     };
     std::optional<Picture> Screenshot(int scale = 1);
 
-    std::filesystem::path dir_, root_;
+    const std::filesystem::path& dir() { return device().base(); }
     int fifos_ = 0;
 };
 

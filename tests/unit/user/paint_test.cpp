@@ -268,13 +268,8 @@ TEST(SystemMetricsTest, ComeFromTheProfileAndScaleWithItsDensity) {
         {"pocketpc5-192", 480, 640, 52, 52, 26, 64, 32, 4},
     };
     for (const Case& c : cases) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-metrics-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        std::filesystem::path root = std::filesystem::path(pattern) / "device";
-        std::string error;
-        ASSERT_TRUE(device::CreateDevice(root, c.profile, &error)) << error;
-        device::UseRoot(root);
+        test_support::TempDevice device({.prefix = "quorvel-metrics", .profile = c.profile});
+        ASSERT_TRUE(device.ok()) << device.error();
         EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.cxScreen) << c.profile;
         EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), c.cyScreen) << c.profile;
         EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), c.caption) << c.profile;
@@ -284,8 +279,6 @@ TEST(SystemMetricsTest, ComeFromTheProfileAndScaleWithItsDensity) {
         EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), c.smallIcon) << c.profile;
         EXPECT_EQ(GetSystemMetrics(SM_CXEDGE), c.edge) << c.profile;
         EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1) << c.profile;
-        std::error_code ignored;
-        std::filesystem::remove_all(pattern, ignored);
     }
 }
 
