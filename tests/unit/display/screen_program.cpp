@@ -3,7 +3,8 @@
 //   OUTPUT LEFT TOP RIGHT BOTTOM RRGGBB TITLE
 // The frame (class "ScreenFrame", background RRGGBB) holds "Panel" (a "ScreenPanel" with a
 // border, id 101, white) that holds "Field" (a "ScreenPanel", id 102, 12-pixel bold underlined
-// "Nina", which takes the focus). Once everything is painted it writes
+// "Nina", which takes the focus); sizes are given at 96 dpi and scale with the device's. Each
+// panel shows its text along its bottom left. Once everything is painted it writes
 //   ready <frame> <panel> <field>      (handles in hex)
 // to OUTPUT, then one line per key or mouse message a panel receives:
 //   input <message> <wParam> <lParam>  (hex)
@@ -42,6 +43,23 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The panel's text along its bottom left, in its font (the system font when it has none).
+LRESULT PaintText(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    WCHAR text[64] = {};
+    GetWindowTextW(window, text, 64);
+    RECT client{};
+    GetClientRect(window, &client);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text, -1, &client, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    if (old != nullptr) SelectObject(dc, old);
+    EndPaint(window, &paint);
+    return 0;
+}
+
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KEYDOWN:
@@ -57,6 +75,8 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_GETFONT:
             return GetWindowLongPtrW(window, GWLP_USERDATA);
+        case WM_PAINT:
+            return PaintText(window);
         default:
             return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -96,12 +116,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     HWND frame =
         CreateWindowExW(0, u"ScreenFrame", args[6].c_str(), WS_POPUP | WS_VISIBLE, r[0], r[1],
                         r[2] - r[0], r[3] - r[1], nullptr, nullptr, instance, nullptr);
-    HWND panel =
-        CreateWindowExW(0, u"ScreenPanel", u"Panel", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100,
-                        60, frame, reinterpret_cast<HMENU>(101), instance, nullptr);
-    HWND field = CreateWindowExW(0, u"ScreenPanel", u"Field", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20,
-                                 panel, reinterpret_cast<HMENU>(102), instance, nullptr);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    auto px = [dpi](int at96) { return at96 * dpi / 96; };
+    HWND panel = CreateWindowExW(0, u"ScreenPanel", u"Panel", WS_CHILD | WS_VISIBLE | WS_BORDER,
+                                 px(10), px(10), px(100), px(60), frame,
+                                 reinterpret_cast<HMENU>(101), instance, nullptr);
+    HWND field =
+        CreateWindowExW(0, u"ScreenPanel", u"Field", WS_CHILD | WS_VISIBLE, px(5), px(5), px(50),
+                        px(20), panel, reinterpret_cast<HMENU>(102), instance, nullptr);
     if (frame == nullptr || panel == nullptr || field == nullptr) return 4;
+    LOGFONTW face{};
+    face.lfHeight = -px(12);
+    face.lfWeight = FW_BOLD;
+    face.lfUnderline = TRUE;
+    const char16_t nina[] = u"Nina";
+    std::copy(std::begin(nina), std::end(nina), face.lfFaceName);
+    HFONT font = CreateFontIndirectW(&face);
+    SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetFocus(field);
     PumpUntilIdle();
     Write("ready " + Hex(reinterpret_cast<std::uintptr_t>(frame)) + " " +
@@ -112,5 +145,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    DeleteObject(font);
     return 0;
 }
