@@ -192,62 +192,16 @@ typedef MSG* PMSG;
 #define WS_EX_NODRAG 0x40000000
 #define WS_EX_CAPTIONOKBTN 0x80000000
 
-// ---- Dialog template and control styles, as dialog templates give them.
-// Dialog template styles.
-#define DS_ABSALIGN 0x0001
-#define DS_SYSMODAL 0x0002
-#define DS_LOCALEDIT 0x0020
+// ---- Dialog template and control styles that the program's resource script names.
 #define DS_SETFONT 0x0040
-#define DS_MODALFRAME 0x0080
-#define DS_NOIDLEMSG 0x0100
-#define DS_SETFOREGROUND 0x0200
-#define DS_3DLOOK 0x0004
-#define DS_FIXEDSYS 0x0008
-#define DS_NOFAILCREATE 0x0010
-#define DS_CONTROL 0x0400
-#define DS_CENTER 0x0800
-#define DS_CENTERMOUSE 0x1000
-#define DS_CONTEXTHELP 0x2000
-
-// Static control styles.
 #define SS_LEFT 0x00000000
 #define SS_CENTER 0x00000001
-#define SS_RIGHT 0x00000002
 #define SS_ICON 0x00000003
-#define SS_LEFTNOWORDWRAP 0x0000000C
 #define SS_BITMAP 0x0000000E
-#define SS_NOPREFIX 0x00000080
-#define SS_CENTERIMAGE 0x00000200
-#define SS_NOTIFY 0x00000100
-
-// Edit control styles.
-#define ES_LEFT 0x0000
-#define ES_CENTER 0x0001
-#define ES_RIGHT 0x0002
-#define ES_MULTILINE 0x0004
-#define ES_UPPERCASE 0x0008
-#define ES_LOWERCASE 0x0010
-#define ES_PASSWORD 0x0020
-#define ES_AUTOVSCROLL 0x0040
 #define ES_AUTOHSCROLL 0x0080
-#define ES_NOHIDESEL 0x0100
-#define ES_READONLY 0x0800
-#define ES_WANTRETURN 0x1000
 #define ES_NUMBER 0x2000
-
-// List box styles.
 #define LBS_NOTIFY 0x0001
-#define LBS_SORT 0x0002
-#define LBS_NOREDRAW 0x0004
-#define LBS_MULTIPLESEL 0x0008
-#define LBS_HASSTRINGS 0x0040
-#define LBS_USETABSTOPS 0x0080
 #define LBS_NOINTEGRALHEIGHT 0x0100
-#define LBS_MULTICOLUMN 0x0200
-#define LBS_WANTKEYBOARDINPUT 0x0400
-#define LBS_EXTENDEDSEL 0x0800
-#define LBS_DISABLENOSCROLL 0x1000
-#define LBS_NODATA 0x2000
 
 // Class styles.
 #define CS_VREDRAW 0x0001
