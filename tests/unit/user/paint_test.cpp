@@ -257,6 +257,25 @@ TEST_F(PaintTest, CoordinatesMapThroughBordersAndParents) {
     EXPECT_FALSE(ClientToScreen(reinterpret_cast<HWND>(0x7777770), &p));
 }
 
+TEST_F(PaintTest, TheScreensContextAnswersForTheProfileAndEveryContextIsReleased) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 240);
+    EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 320);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    HWND window = Create(u"Contexts", WS_POPUP | WS_VISIBLE);
+    for (HDC dc : {GetDC(window), GetWindowDC(window)}) {
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(ReleaseDC(window, dc), 1);
+        EXPECT_EQ(ReleaseDC(window, dc), 0);  // already ended
+    }
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7777770)), nullptr);
+    PAINTSTRUCT paint{};
+    EXPECT_EQ(BeginPaint(reinterpret_cast<HWND>(0x7777770), &paint), nullptr);
+    EXPECT_EQ(device::LiveGdiObjects(), static_cast<int>(brushes_.size()));
+}
+
 TEST(SystemMetricsTest, ComeFromTheProfileAndScaleWithItsDensity) {
     struct Case {
         const char* profile;
