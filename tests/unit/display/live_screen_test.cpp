@@ -33,7 +33,8 @@ std::string FindInPath(const std::string& name) {
     return "";
 }
 
-// A child process, ended (SIGTERM, then reaped) when this goes.
+// A child process, ended (SIGKILL, then reaped) when this goes: nothing it does at its end is
+// checked, and a viewer whose server is gone might not end on a gentler signal.
 class Child {
   public:
     Child() = default;
@@ -41,7 +42,7 @@ class Child {
     Child& operator=(const Child&) = delete;
     ~Child() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
     }
