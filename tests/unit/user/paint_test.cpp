@@ -1,6 +1,8 @@
 // Window painting: update regions, when WM_PAINT comes, the background erase and its answer,
 // painting order and clipping of a parent with children (read back from the window's shared
 // surface), coordinates and system metrics.
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "device/gdi.h"
@@ -68,6 +70,7 @@ class PaintTest : public UserTest {
 // A red parent with two children: a blue one with a border, created first and so on top, and
 // a green one partly beneath it.
 TEST_F(PaintTest, ParentPaintsFirstAndChildrenClipTheirParentAndLowerSiblings) {
+    const std::uint32_t changes = device::ScreenChangeCount();
     HWND parent = Make(u"PaintRed", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
     created_.push_back(parent);
     HWND blue = Make(u"PaintBlue", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 40, 30, parent);
@@ -94,6 +97,11 @@ TEST_F(PaintTest, ParentPaintsFirstAndChildrenClipTheirParentAndLowerSiblings) {
         }
     };
     check("first paint");
+    EXPECT_TRUE(device::WaitForScreenChange(changes, 0));  // the display is told
+    EXPECT_FALSE(device::WaitForScreenChange(device::ScreenChangeCount(), 0));
+    struct stat file {};
+    ASSERT_EQ(stat(device::SurfacePath(parent).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);  // the device's user alone reads its windows
 
     // The parent paints again, and over all of its client area: the children stay as they were.
     Log().clear();
