@@ -8,7 +8,8 @@
 //   ready <frame> <panel> <field>      (handles in hex)
 // to OUTPUT, then one line per key or mouse message a panel receives:
 //   input <message> <wParam> <lParam>  (hex)
-// and "raised" after a posted WM_APP made the frame the foreground window.
+// and "raised" after a posted WM_APP made the frame the foreground window. A posted WM_APP + 1
+// makes the frame paint its background black from then on.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@
 namespace {
 
 std::ofstream* output = nullptr;
+bool blackFrame = false;
 
 std::string Hex(std::uintptr_t value) {
     char text[24];
@@ -39,6 +41,18 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SetForegroundWindow(window);
         Write("raised");
         return 0;
+    }
+    if (message == WM_APP + 1) {
+        blackFrame = true;
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND && blackFrame) {
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client,
+                 static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
