@@ -3,6 +3,7 @@
 // window activates another. A window of another process is shown by its owner.
 #include "activation.h"
 #include "errhandlingapi.h"
+#include "painting.h"
 #include "remote_requests.h"
 #include "user_state.h"
 #include "window_registry.h"
@@ -43,6 +44,8 @@ void SetVisibleBit(HWND handle, bool visible) {
     } else {
         window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
+    if (visible) ExposeWindow(handle);
+    if (!visible && window->IsChild()) ExposeUncovered(*window);
     PublishWindow(*window);
 }
 
