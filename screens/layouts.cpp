@@ -83,10 +83,12 @@ void LayoutMainWindow(HWND dialog) {
 }
 
 void SwitchToLargeIcons(HWND dialog) {
-    for (const FolderRow& folder : kFolderRows)
+    for (const FolderRow& folder : kFolderRows) {
         ShowWindow(GetDlgItem(dialog, folder.smallIcon), SW_HIDE);
-    for (const FolderRow& folder : kFolderRows)
+    }
+    for (const FolderRow& folder : kFolderRows) {
         ShowWindow(GetDlgItem(dialog, folder.largeIcon), SW_SHOW);
+    }
 }
 
 void LayoutTimeChangeDialog(HWND dialog) {
