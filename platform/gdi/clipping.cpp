@@ -74,11 +74,7 @@ int GetClipBox(HDC dc, LPRECT rect) {
         *rect = {0, 0, 0, 0};
         return NULLREGION;
     }
-    RECT bounds = context->clip.front();
-    for (const RECT& visible : context->clip) {
-        bounds = {std::min(bounds.left, visible.left), std::min(bounds.top, visible.top),
-                  std::max(bounds.right, visible.right), std::max(bounds.bottom, visible.bottom)};
-    }
+    RECT bounds = context->VisibleBounds();
     *rect = gdi::Offset(bounds, {-context->origin.x, -context->origin.y});
     return RegionKind(*context);
 }

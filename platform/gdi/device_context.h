@@ -38,6 +38,8 @@ struct DeviceContext {
 
     // Logical rectangle to surface coordinates.
     RECT ToSurface(const RECT& logical) const { return Offset(logical, origin); }
+    // The bounds of the clip, surface coordinates; empty when nothing is visible.
+    RECT VisibleBounds() const;
     // Points the context at other pixels, all of them visible (memory contexts).
     void Retarget(const Pixels& pixels);
     // Makes what was drawn into `rect` (surface coordinates) black or white in a monochrome
