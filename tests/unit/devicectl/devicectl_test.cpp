@@ -42,6 +42,8 @@ class DevicectlTest : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         root_ = dir_ / "device";
+        const Outcome init = Run({"init"});
+        ASSERT_EQ(init.status, 0) << init.err;
     }
     void TearDown() override {
         // End probes a failed case left running (and only those: a pid may have been reused).
@@ -56,6 +58,11 @@ class DevicectlTest : public ::testing::Test {
 
     // Runs devicectl with DEVICE_ROOT set to this test's device.
     Outcome Run(std::vector<std::string> args) {
+        return RunWith({"DEVICE_ROOT=" + root_.string()}, std::move(args));
+    }
+
+    // Runs devicectl with `environment` in place of DEVICE_ROOT, XDG_DATA_HOME and HOME.
+    Outcome RunWith(std::vector<std::string> environment, std::vector<std::string> args) {
         const auto out = dir_ / "stdout", err = dir_ / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -63,9 +70,12 @@ class DevicectlTest : public ::testing::Test {
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        std::vector<std::string> environment{"DEVICE_ROOT=" + root_.string()};
         for (char** e = environ; *e; ++e) {
-            if (!std::string_view(*e).starts_with("DEVICE_ROOT=")) environment.emplace_back(*e);
+            const std::string_view variable = *e;
+            if (!variable.starts_with("DEVICE_ROOT=") && !variable.starts_with("XDG_DATA_HOME=") &&
+                !variable.starts_with("HOME=")) {
+                environment.emplace_back(*e);
+            }
         }
         args.insert(args.begin(), DEVICECTL_PROGRAM);
         std::vector<char*> argv, envp;
@@ -242,6 +252,78 @@ TEST_F(DevicectlTest, ClockSetMovesTheDeviceClock) {
     EXPECT_EQ(now.status, 0);
     EXPECT_EQ(now.out.rfind("2030-01-31 12:3", 0), 0u) << now.out;
     EXPECT_EQ(Run({"clock", "set", "2028-02-29 00:00:00"}).status, 0);  // a leap day
+}
+
+unsigned Mode(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A directory that is no device is never taken over: only init makes a device, and only in a
+// new or empty directory; every other verb says the root is no device.
+TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
+    const auto home = dir_ / "home";
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "notes.txt") << "mine";
+    ::chmod(home.c_str(), 0755);
+    const auto file = dir_ / "plain-file";
+    std::ofstream(file) << "text";
+    const auto empty = dir_ / "empty";
+    std::filesystem::create_directories(empty);
+    struct Case {
+        std::filesystem::path root;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {home, "is not a device (it holds other files)"},
+        {empty, "is not a device"},
+        {dir_ / "missing", "is not a device"},
+        {file, "is not a directory"},
+        {file / "below", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        for (const char* verb : {"ps", "clock", "profile", "kill"}) {
+            for (bool byOption : {false, true}) {
+                const Outcome outcome = byOption
+                                            ? RunWith({}, {"--root", c.root.string(), verb})
+                                            : RunWith({"DEVICE_ROOT=" + c.root.string()}, {verb});
+                SCOPED_TRACE(c.root.string() + " " + verb + (byOption ? " (--root)" : ""));
+                EXPECT_EQ(outcome.status, 1);
+                EXPECT_TRUE(Contains(outcome.err, c.message)) << outcome.err;
+                EXPECT_EQ(outcome.out, "");
+            }
+        }
+    }
+    EXPECT_EQ(Mode(home), 0755u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+
+    const Outcome refused = RunWith({}, {"--root", home.string(), "init"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "only in a new or empty directory")) << refused.err;
+    EXPECT_EQ(Mode(home), 0755u);
+    EXPECT_FALSE(std::filesystem::exists(home / "profile"));
+    EXPECT_EQ(RunWith({}, {"--root", file.string(), "init"}).status, 1);
+
+    for (const auto& fresh : {empty, dir_ / "missing"}) {
+        EXPECT_EQ(RunWith({}, {"--root", fresh.string(), "init"}).status, 0) << fresh;
+        EXPECT_EQ(RunWith({}, {"--root", fresh.string(), "ps"}).status, 0) << fresh;
+        EXPECT_EQ(Mode(fresh), 0700u);
+    }
+    const Outcome noRoot = RunWith({}, {"--root", "", "ps"});
+    EXPECT_EQ(noRoot.status, 2);
+    EXPECT_TRUE(Contains(noRoot.err, "--root needs a directory")) << noRoot.err;
+}
+
+TEST_F(DevicectlTest, TheDefaultDeviceIsMadeOnFirstUse) {
+    const auto data = dir_ / "data";
+    const Outcome clock = RunWith({"XDG_DATA_HOME=" + data.string()}, {"clock"});
+    EXPECT_EQ(clock.status, 0) << clock.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "quorvel-device" / "profile"));
+    const Outcome ps = RunWith({"HOME=" + (dir_ / "h").string()}, {"ps"});
+    EXPECT_EQ(ps.status, 0) << ps.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "h/.local/share/quorvel-device/profile"));
 }
 
 }  // namespace
