@@ -35,7 +35,9 @@ const char kUsage[] =
     "  fail-next N                            the next N sends fail (back to Drafts)";
 const char kDetails[] =
     "TEXT is UTF-8, from the argument or else from standard input (one trailing line end\n"
-    "dropped); invalid UTF-8 is refused. FOLDER is Drafts, Outbox, Inbox, Deleted Items (or\n"
+    "dropped); after \"--\" every word is an argument (a TEXT may start with a dash);\n"
+    "invalid UTF-8 is refused. The plain list shows line ends as \\n, NUL as \\0 and other\n"
+    "control characters as \\xHH. FOLDER is Drafts, Outbox, Inbox, Deleted Items (or\n"
     "deleted) or Sent Items (or sent), in any case. ID is the number printed by compose, send,\n"
     "receive and list. Exit status: 0 done, 1 failed, 2 bad arguments.\n";
 
@@ -54,7 +56,12 @@ bool Parse(const std::vector<std::string>& words, const std::string& allowed, Ar
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         bool takesValue = word == "--to" || word == "--from";
-        if (!word.starts_with("--") || word == "--") {
+        if (word == "--") {  // the end of the options
+            args->positional.insert(args->positional.end(), words.begin() + static_cast<long>(i) + 1,
+                                    words.end());
+            return true;
+        }
+        if (!word.starts_with("--")) {
             args->positional.push_back(word);
             continue;
         }

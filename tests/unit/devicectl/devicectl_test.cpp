@@ -202,6 +202,10 @@ TEST_F(DevicectlTest, FailuresExitWithOneAndAMessage) {
     const std::vector<Case> cases = {
         {{"install", (dir_ / "missing").string(), "\\Program Files\\X"}, "no such file"},
         {{"install", PROBE_PROGRAM, "relative\\dir"}, "absolute device path"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", "a\\b.exe"}, "cannot be started"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", "tool"}, "cannot be started"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", "sub/x.exe"}, "cannot be started"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", ".exe"}, "cannot be started"},
         {{"run", "\\Windows\\absent.exe"}, "no program at \\Windows\\absent.exe"},
         {{"run", "\\Nowhere\\absent.exe"}, "no such device directory"},
         {{"kill", "1"}, "no device process with pid 1"},
@@ -212,6 +216,37 @@ TEST_F(DevicectlTest, FailuresExitWithOneAndAMessage) {
         EXPECT_EQ(outcome.status, 1) << c.args[0];
         EXPECT_TRUE(Contains(outcome.err, c.message)) << c.args[0] << ": " << outcome.err;
     }
+    EXPECT_FALSE(std::filesystem::exists(root_ / "fs" / "Named"));
+    const Outcome upper =
+        Run({"install", PROBE_PROGRAM, "\\Named", "--name", "Other.EXE", "--", "ignored?"});
+    EXPECT_EQ(upper.status, 2) << "a third word after --";
+    const Outcome named = Run({"install", "--name", "Other.EXE", "--", PROBE_PROGRAM, "\\Named"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "\\Named\\Other.EXE\n");
+}
+
+// Files of a device are 0600 and its folders 0700, whatever made them: init, install, the
+// message store with its journal files, a running program's registration and socket.
+TEST_F(DevicectlTest, EverythingInTheDeviceIsTheUsersAlone) {
+    InstallProbe();
+    ASSERT_EQ(Run({"install", PROBE_PROGRAM, "\\Program Files\\Other\\Deep"}).status, 0);
+    std::ifstream fifo;
+    const pid_t pid = StartProbe("sleep", fifo);
+    const Outcome sent = Run({"sms", "send", "--to", "+1", "hello"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    std::vector<std::string> wide;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        if (S_ISLNK(info.st_mode)) continue;
+        const unsigned wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+        if ((info.st_mode & 07777) != wanted) wide.push_back(entry.path().string());
+        ++files;
+    }
+    EXPECT_EQ(wide, std::vector<std::string>{});
+    EXPECT_GT(files, 10);
+    EXPECT_EQ(Run({"kill", std::to_string(pid)}).status, 0);
 }
 
 TEST_F(DevicectlTest, PsListsARunningProgramUntilKillEndsIt) {
