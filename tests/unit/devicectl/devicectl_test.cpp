@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_device_test.h"
+
 extern char** environ;
 
 namespace {
@@ -34,36 +36,20 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-class DevicectlTest : public ::testing::Test {
+// A temporary device per case (devicectl works only on a device that exists); probes still
+// running at the end are ended with the device.
+class DevicectlTest : public test_support::TempDeviceTest {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-ctl-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        root_ = dir_ / "device";
-        const Outcome init = Run({"init"});
-        ASSERT_EQ(init.status, 0) << init.err;
-    }
-    void TearDown() override {
-        // End probes a failed case left running (and only those: a pid may have been reused).
-        std::error_code ignored;
-        const auto probe = std::filesystem::canonical(PROBE_PROGRAM, ignored);
-        for (pid_t pid : started_) {
-            const auto exe = "/proc/" + std::to_string(pid) + "/exe";
-            if (std::filesystem::read_symlink(exe, ignored) == probe) ::kill(pid, SIGKILL);
-        }
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    DevicectlTest() : TempDeviceTest({.prefix = "quorvel-ctl", .profile = "smartphone5"}) {}
 
     // Runs devicectl with DEVICE_ROOT set to this test's device.
     Outcome Run(std::vector<std::string> args) {
-        return RunWith({"DEVICE_ROOT=" + root_.string()}, std::move(args));
+        return RunWith({"DEVICE_ROOT=" + root().string()}, std::move(args));
     }
 
     // Runs devicectl with `environment` in place of DEVICE_ROOT, XDG_DATA_HOME and HOME.
     Outcome RunWith(std::vector<std::string> environment, std::vector<std::string> args) {
-        const auto out = dir_ / "stdout", err = dir_ / "stderr";
+        const auto out = device().base() / "stdout", err = device().base() / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -105,21 +91,17 @@ class DevicectlTest : public ::testing::Test {
 
     // Starts the probe in `mode` writing to a FIFO, and waits until it reports ready.
     pid_t StartProbe(const std::string& mode, std::ifstream& fifo) {
-        const auto path = dir_ / (mode + ".fifo");
+        const auto path = device().base() / (mode + ".fifo");
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
         const Outcome run = Run({"run", "\\Program Files\\Probe\\probe.exe", path.string(), mode});
         EXPECT_EQ(run.status, 0) << run.err;
         const pid_t pid = std::stoi(run.out);
-        started_.push_back(pid);
         fifo.open(path);
         std::string line;
         EXPECT_TRUE(std::getline(fifo, line));
         EXPECT_EQ(line, "ready");
         return pid;
     }
-
-    std::filesystem::path dir_, root_;
-    std::vector<pid_t> started_;
 };
 
 TEST_F(DevicectlTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
@@ -170,7 +152,7 @@ TEST_F(DevicectlTest, EveryVerbHasHelp) {
 TEST_F(DevicectlTest, InitChoosesTheProfileAndProfileShowsIt) {
     Outcome init = Run({"init", "--profile", "pocketpc4-192"});
     ASSERT_EQ(init.status, 0) << init.err;
-    EXPECT_TRUE(std::filesystem::is_directory(root_ / "fs"));
+    EXPECT_TRUE(std::filesystem::is_directory(root() / "fs"));
     Outcome profile = Run({"profile"});
     EXPECT_EQ(profile.status, 0);
     EXPECT_TRUE(Contains(profile.out, "pocketpc4-192")) << profile.out;
@@ -181,7 +163,7 @@ TEST_F(DevicectlTest, InitChoosesTheProfileAndProfileShowsIt) {
 
 TEST_F(DevicectlTest, RunWaitReportsTheExitCodeAndTheProgramSeesItsDevicePath) {
     InstallProbe();
-    const auto output = dir_ / "report.txt";
+    const auto output = device().base() / "report.txt";
     const Outcome run = Run({"run", "--wait", "\\Program Files\\Probe\\probe.exe", output.string(),
                              "report", "two words"});
     EXPECT_EQ(run.status, 1);  // the probe ends with 7
@@ -200,7 +182,7 @@ TEST_F(DevicectlTest, FailuresExitWithOneAndAMessage) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"install", (dir_ / "missing").string(), "\\Program Files\\X"}, "no such file"},
+        {{"install", (device().base() / "missing").string(), "\\Program Files\\X"}, "no such file"},
         {{"install", PROBE_PROGRAM, "relative\\dir"}, "absolute device path"},
         {{"install", PROBE_PROGRAM, "\\Named", "--name", "a\\b.exe"}, "cannot be started"},
         {{"install", PROBE_PROGRAM, "\\Named", "--name", "tool"}, "cannot be started"},
@@ -216,7 +198,7 @@ TEST_F(DevicectlTest, FailuresExitWithOneAndAMessage) {
         EXPECT_EQ(outcome.status, 1) << c.args[0];
         EXPECT_TRUE(Contains(outcome.err, c.message)) << c.args[0] << ": " << outcome.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(root_ / "fs" / "Named"));
+    EXPECT_FALSE(std::filesystem::exists(root() / "fs" / "Named"));
     const Outcome upper =
         Run({"install", PROBE_PROGRAM, "\\Named", "--name", "Other.EXE", "--", "ignored?"});
     EXPECT_EQ(upper.status, 2) << "a third word after --";
@@ -236,7 +218,7 @@ TEST_F(DevicectlTest, EverythingInTheDeviceIsTheUsersAlone) {
     ASSERT_EQ(sent.status, 0) << sent.err;
     std::vector<std::string> wide;
     int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root())) {
         struct stat info {};
         ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
         if (S_ISLNK(info.st_mode)) continue;
@@ -297,13 +279,13 @@ unsigned Mode(const std::filesystem::path& path) {
 // A directory that is no device is never taken over: only init makes a device, and only in a
 // new or empty directory; every other verb says the root is no device.
 TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
-    const auto home = dir_ / "home";
+    const auto home = device().base() / "home";
     std::filesystem::create_directories(home);
     std::ofstream(home / "notes.txt") << "mine";
     ::chmod(home.c_str(), 0755);
-    const auto file = dir_ / "plain-file";
+    const auto file = device().base() / "plain-file";
     std::ofstream(file) << "text";
-    const auto empty = dir_ / "empty";
+    const auto empty = device().base() / "empty";
     std::filesystem::create_directories(empty);
     struct Case {
         std::filesystem::path root;
@@ -312,7 +294,7 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
     const std::vector<Case> cases = {
         {home, "is not a device (it holds other files)"},
         {empty, "is not a device"},
-        {dir_ / "missing", "is not a device"},
+        {device().base() / "missing", "is not a device"},
         {file, "is not a directory"},
         {file / "below", "Not a directory"},
     };
@@ -332,7 +314,7 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
     EXPECT_EQ(Mode(home), 0755u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1);
     EXPECT_TRUE(std::filesystem::is_empty(empty));
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(device().base() / "missing"));
 
     const Outcome refused = RunWith({}, {"--root", home.string(), "init"});
     EXPECT_EQ(refused.status, 1);
@@ -341,7 +323,7 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
     EXPECT_FALSE(std::filesystem::exists(home / "profile"));
     EXPECT_EQ(RunWith({}, {"--root", file.string(), "init"}).status, 1);
 
-    for (const auto& fresh : {empty, dir_ / "missing"}) {
+    for (const auto& fresh : {empty, device().base() / "missing"}) {
         EXPECT_EQ(RunWith({}, {"--root", fresh.string(), "init"}).status, 0) << fresh;
         EXPECT_EQ(RunWith({}, {"--root", fresh.string(), "ps"}).status, 0) << fresh;
         EXPECT_EQ(Mode(fresh), 0700u);
@@ -352,13 +334,14 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
 }
 
 TEST_F(DevicectlTest, TheDefaultDeviceIsMadeOnFirstUse) {
-    const auto data = dir_ / "data";
+    const auto data = device().base() / "data";
     const Outcome clock = RunWith({"XDG_DATA_HOME=" + data.string()}, {"clock"});
     EXPECT_EQ(clock.status, 0) << clock.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "quorvel-device" / "profile"));
-    const Outcome ps = RunWith({"HOME=" + (dir_ / "h").string()}, {"ps"});
+    const Outcome ps = RunWith({"HOME=" + (device().base() / "h").string()}, {"ps"});
     EXPECT_EQ(ps.status, 0) << ps.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "h/.local/share/quorvel-device/profile"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(device().base() /
+                                                 "h/.local/share/quorvel-device/profile"));
 }
 
 }  // namespace
