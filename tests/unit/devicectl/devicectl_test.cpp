@@ -262,6 +262,42 @@ TEST_F(DevicectlTest, QuitReachesTheProgramsChannel) {
     EXPECT_FALSE(std::getline(fifo, line));  // the probe ended and closed its end
 }
 
+// A program with a plain message loop ends on quit, and quit waits for its end.
+TEST_F(DevicectlTest, QuitEndsAPlainMessageLoop) {
+    const Outcome installed = Run({"install", LOOP_PROGRAM, "\\Program Files\\Loop"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    const auto path = device().base() / "loop.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const Outcome run = Run({"run", "\\Program Files\\Loop\\loop.exe", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pid = std::to_string(std::stoi(run.out));
+    std::ifstream fifo(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(fifo, line));
+    ASSERT_EQ(line, "ready");
+
+    const Outcome quit = Run({"quit", "--wait", "60", pid});
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    ASSERT_EQ(quit.out, "quit posted to " + pid + "; it ended\n");
+    ASSERT_TRUE(std::getline(fifo, line));
+    EXPECT_EQ(line, "quit 0");
+    EXPECT_FALSE(Contains(Run({"ps"}).out, "loop.exe"));
+    const Outcome again = Run({"quit", pid});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Contains(again.err, "no device process with pid " + pid)) << again.err;
+}
+
+// A program that takes no messages is still running when the wait is over.
+TEST_F(DevicectlTest, QuitSaysWhenTheProcessDoesNotEnd) {
+    InstallProbe();
+    std::ifstream fifo;
+    const pid_t pid = StartProbe("sleep", fifo);
+    const Outcome quit = Run({"quit", "--wait", "1", std::to_string(pid)});
+    EXPECT_EQ(quit.status, 1);
+    EXPECT_TRUE(Contains(quit.err, "still runs after 1 s")) << quit.err;
+    EXPECT_EQ(Run({"quit", "--wait", "x", std::to_string(pid)}).status, 2);
+}
+
 TEST_F(DevicectlTest, ClockSetMovesTheDeviceClock) {
     const Outcome set = Run({"clock", "set", "2030-01-31 12:34:56"});
     EXPECT_EQ(set.status, 0) << set.err;

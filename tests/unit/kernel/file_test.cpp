@@ -311,7 +311,7 @@ class LinkTest : public FileTest {
   protected:
     void SetUp() override {
         FileTest::SetUp();
-        outside_ = root_ / "outside";
+        outside_ = device().base() / "outside";
         std::filesystem::create_directories(outside_);
         std::ofstream(outside_ / "prog.exe") << "host program";
         std::filesystem::create_symlink(outside_ / "prog.exe",
