@@ -1,8 +1,11 @@
 // Attaching this host process to its device: the registration in the process table and the
-// datagram socket (run/sock, 0600, credentials passed). Both stay when the process ends: it
-// stops counting as live by itself (see process_table.cpp), and a receiver can still accept
-// what it sent just before its end — unregistering on the way out would make such a sender
-// look like a live process that is none of the device's.
+// datagram socket (run/sock, 0600 from the moment it exists, credentials passed).
+//
+// At a normal exit the socket goes, and so does the registration of a process that sent no
+// datagram. A process that did send keeps its registration until it has ended: a receiver may
+// still be about to check one of its datagrams, and a sender that runs without a registration
+// looks like a process that is none of the device's. Its entry, like every one left by a
+// process that was killed, is removed once it is found dead (process_table.cpp).
 #include "process_attach.h"
 
 #include <sys/eventfd.h>
@@ -10,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "device/channel.h"
@@ -37,6 +42,15 @@ Attachment& State() {
     return *state;
 }
 
+// True when the socket file at `path` is the owner's alone.
+bool IsPrivateSocket(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           (info.st_mode & 07777) == 0600;
+}
+
+// The socket's own mode, set before bind, is the mode its file is created with (less the
+// umask), so the file is never reachable with a wider one.
 int BindSocket(const std::filesystem::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -44,12 +58,28 @@ int BindSocket(const std::filesystem::path& path) {
     SocketAddress address(path);
     ::unlink(path.c_str());
     if (!address.valid() || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        ::bind(fd, address.get(), address.size()) != 0 || ::chmod(path.c_str(), 0600) != 0) {
+        ::fchmod(fd, 0600) != 0 || ::bind(fd, address.get(), address.size()) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (!IsPrivateSocket(path)) {
         ::close(fd);
         ::unlink(path.c_str());
         return -1;
     }
     return fd;
+}
+
+// Set once this process has sent a datagram (see the comment at the top).
+std::atomic<bool> sentDatagram{false};
+
+// At a normal exit: the socket goes, and the registration unless a datagram was sent.
+void LeaveAtExit() {
+    Attachment& state = State();
+    std::unique_lock guard(state.lock, std::try_to_lock);
+    if (!guard.owns_lock() || !state.attached || state.owner != ::getpid()) return;
+    ::unlink(state.socketPath.c_str());
+    if (!sentDatagram.load()) ::unlink(state.registration.c_str());
 }
 
 // Forgets an attachment inherited through fork without touching the parent's files.
@@ -77,6 +107,10 @@ bool IsCurrent(const Attachment& state) {
 }
 
 }  // namespace
+
+void NoteDatagramSent() {
+    sentDatagram.store(true);
+}
 
 int OwnSocket() {
     Attachment& state = State();
@@ -112,6 +146,9 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     if (!host) return false;
     ProcessInfo info{static_cast<DWORD>(pid), host->startStamp, std::u16string(deviceExePath)};
     if (!MakeProcessDirectories()) return false;
+    RemoveStaleEntries();
+    static const bool leavesAtExit = std::atexit(LeaveAtExit) == 0;
+    static_cast<void>(leavesAtExit);
     const std::filesystem::path socketPath = SocketPath(info.pid, info.startStamp);
     const int fd = BindSocket(socketPath);
     if (fd < 0) return false;

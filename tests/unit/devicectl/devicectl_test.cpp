@@ -298,6 +298,38 @@ TEST_F(DevicectlTest, QuitSaysWhenTheProcessDoesNotEnd) {
     EXPECT_EQ(Run({"quit", "--wait", "x", std::to_string(pid)}).status, 2);
 }
 
+std::size_t EntriesIn(const std::filesystem::path& dir) {
+    std::error_code ignored;
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(dir, ignored), {}));
+}
+
+// A process that ends normally takes its socket with it, and its registration too unless it
+// sent datagrams; that registration goes once the process is found ended.
+TEST_F(DevicectlTest, TheRunDirectoryStaysClean) {
+    const auto proc = root() / "run" / "proc", sock = root() / "run" / "sock";
+    EXPECT_EQ(Run({"sms", "list"}).status, 0);
+    EXPECT_EQ(EntriesIn(proc), 0u);
+    EXPECT_EQ(EntriesIn(sock), 0u);
+
+    ASSERT_EQ(Run({"install", LOOP_PROGRAM, "\\Program Files\\Loop"}).status, 0);
+    const auto path = device().base() / "loop.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const Outcome run = Run({"run", "\\Program Files\\Loop\\loop.exe", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream fifo(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(fifo, line));
+    EXPECT_EQ(EntriesIn(proc), 1u);
+    EXPECT_EQ(EntriesIn(sock), 1u);
+    const Outcome quit = Run({"quit", "--wait", "60", std::to_string(std::stoi(run.out))});
+    ASSERT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(EntriesIn(sock), 0u);
+    EXPECT_LE(EntriesIn(proc), 1u) << "only the registration of quit, which sent a datagram";
+    EXPECT_EQ(Run({"ps"}).status, 0);
+    EXPECT_EQ(EntriesIn(proc), 0u);
+}
+
 TEST_F(DevicectlTest, ClockSetMovesTheDeviceClock) {
     const Outcome set = Run({"clock", "set", "2030-01-31 12:34:56"});
     EXPECT_EQ(set.status, 0) << set.err;
