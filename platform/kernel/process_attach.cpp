@@ -142,6 +142,7 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     if (IsCurrent(state)) return true;
     DetachLocked(state);
     const pid_t pid = ::getpid();
+    if (state.owner != pid) sentDatagram.store(false);  // what a parent sent is not this one's
     const auto host = ReadHostProcess(pid);
     if (!host) return false;
     ProcessInfo info{static_cast<DWORD>(pid), host->startStamp, std::u16string(deviceExePath)};
