@@ -53,8 +53,8 @@ bool MakeDirectories(const std::filesystem::path& directory, std::string* error)
         if (name.empty() || name == ".") continue;
         made /= name;
         const kernel::ConfinedEntry entry = kernel::OpenConfinedParent(made);
-        if (!entry.valid() || (::mkdirat(entry.directory(), entry.name(), 0700) != 0 &&
-                               errno != EEXIST)) {
+        if (!entry.valid() ||
+            (::mkdirat(entry.directory(), entry.name(), 0700) != 0 && errno != EEXIST)) {
             return Fail(error, made.string() + ": " + std::strerror(errno));
         }
     }
