@@ -57,8 +57,8 @@ bool Parse(const std::vector<std::string>& words, const std::string& allowed, Ar
         const std::string& word = words[i];
         bool takesValue = word == "--to" || word == "--from";
         if (word == "--") {  // the end of the options
-            args->positional.insert(args->positional.end(), words.begin() + static_cast<long>(i) + 1,
-                                    words.end());
+            args->positional.insert(args->positional.end(),
+                                    words.begin() + static_cast<long>(i) + 1, words.end());
             return true;
         }
         if (!word.starts_with("--")) {
