@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device/message_store.h"
 #include "temp_device_test.h"
 
 extern char** environ;
@@ -216,6 +217,11 @@ TEST_F(DevicectlTest, EverythingInTheDeviceIsTheUsersAlone) {
     const pid_t pid = StartProbe("sleep", fifo);
     const Outcome sent = Run({"sms", "send", "--to", "+1", "hello"});
     ASSERT_EQ(sent.status, 0) << sent.err;
+    // A connection of this process keeps the store's -wal and -shm files while they are looked at.
+    std::string error;
+    EXPECT_EQ(device::ListSms(std::nullopt, &error).size(), 1u) << error;
+    EXPECT_TRUE(std::filesystem::exists(root() / "store.db-wal"));
+    EXPECT_TRUE(std::filesystem::exists(root() / "store.db-shm"));
     std::vector<std::string> wide;
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root())) {
