@@ -8,13 +8,13 @@
 // process that was killed, is removed once it is found dead (process_table.cpp).
 #include "process_attach.h"
 
+#include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 #include "device/channel.h"
@@ -148,7 +148,7 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     ProcessInfo info{static_cast<DWORD>(pid), host->startStamp, std::u16string(deviceExePath)};
     if (!MakeProcessDirectories()) return false;
     RemoveStaleEntries();
-    static const bool leavesAtExit = std::atexit(LeaveAtExit) == 0;
+    static const bool leavesAtExit = ::atexit(LeaveAtExit) == 0;
     static_cast<void>(leavesAtExit);
     const std::filesystem::path socketPath = SocketPath(info.pid, info.startStamp);
     const int fd = BindSocket(socketPath);
