@@ -35,11 +35,14 @@ const char kUsage[] =
     "  fail-next N                            the next N sends fail (back to Drafts)";
 const char kDetails[] =
     "TEXT is UTF-8, from the argument or else from standard input (one trailing line end\n"
-    "dropped); after \"--\" every word is an argument (a TEXT may start with a dash);\n"
-    "invalid UTF-8 is refused. The plain list shows line ends as \\n, NUL as \\0 and other\n"
-    "control characters as \\xHH. FOLDER is Drafts, Outbox, Inbox, Deleted Items (or\n"
+    "dropped); invalid UTF-8 is refused. FOLDER is Drafts, Outbox, Inbox, Deleted Items (or\n"
     "deleted) or Sent Items (or sent), in any case. ID is the number printed by compose, send,\n"
     "receive and list. Exit status: 0 done, 1 failed, 2 bad arguments.\n";
+
+// How texts pass the command line and how the plain list shows them.
+const char kTextDetails[] =
+    "After \"--\" every word is an argument, so a TEXT may start with a dash. The plain\n"
+    "list shows line ends as \\n, NUL as \\0 and other control characters as \\xHH.\n";
 
 struct Args {
     std::vector<std::string> positional;
@@ -249,7 +252,7 @@ int FailNext(const std::vector<std::string>& words) {
 int RunSms(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError(kVerb, "no command given");
     if (devicectl::WantsHelp(args)) {
-        devicectl::PrintVerbHelp(kUsage, kDetails);
+        devicectl::PrintVerbHelp(kUsage, (std::string(kDetails) + kTextDetails).c_str());
         return devicectl::kExitSuccess;
     }
     const std::string& command = args[0];
