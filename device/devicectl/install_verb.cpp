@@ -23,13 +23,11 @@ int RunInstall(const std::vector<std::string>& args) {
     std::string name;
     bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (!options) {
-            positional.push_back(args[i]);
-        } else if (args[i] == "--") {
+        if (options && args[i] == "--") {
             options = false;
-        } else if (args[i] == "--name" && i + 1 < args.size()) {
+        } else if (options && args[i] == "--name" && i + 1 < args.size()) {
             name = args[++i];
-        } else if (args[i].starts_with("--")) {
+        } else if (options && args[i].starts_with("--")) {
             return UsageError("install", "unknown option " + args[i]);
         } else {
             positional.push_back(args[i]);

@@ -227,8 +227,9 @@ void UseRoot(const fs::path& root) {
 bool CreateDevice(const fs::path& root, std::string_view profileName, std::string* error) {
     const RootInspection inspection = InspectRoot(root);
     if (inspection.kind == RootKind::kRefused) {
-        if (error)
+        if (error) {
             *error = inspection.reason + "; a device is made only in a new or empty directory";
+        }
         return false;
     }
     if (!BuildDevice(root, profileName, error)) return false;
