@@ -197,7 +197,6 @@ bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payl
     using namespace kernel::proc;
     if (payload.size() > kMaxDatagram || OwnSocket() < 0) return false;
     const std::vector<std::byte> datagram = BuildDatagram(kind, payload);
-    NoteDatagramSent();
     // A cached connection refuses once its process has ended: look the target up afresh.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = Connections().Get(pid, attempt == 0);

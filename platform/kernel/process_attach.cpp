@@ -1,11 +1,11 @@
 // Attaching this host process to its device: the registration in the process table and the
 // datagram socket (run/sock, 0600 from the moment it exists, credentials passed).
 //
-// At a normal exit the socket goes, and so does the registration of a process that sent no
-// datagram. A process that did send keeps its registration until it has ended: a receiver may
-// still be about to check one of its datagrams, and a sender that runs without a registration
-// looks like a process that is none of the device's. Its entry, like every one left by a
-// process that was killed, is removed once it is found dead (process_table.cpp).
+// At a normal exit both go. A receiver may still be about to check a datagram the process sent
+// just before, and a sender that runs without a registration would look like a process that
+// is none of the device's: so the registration goes only once a departure mark, which the
+// kernel removes when the process ends, stands in for it (departure.h). Entries left by a
+// process that was killed are removed once it is found ended (process_table.cpp).
 #include "process_attach.h"
 
 #include <stdlib.h>
@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 
+#include "departure.h"
 #include "device/channel.h"
 #include "device/root.h"
 #include "host_process.h"
@@ -70,16 +70,24 @@ int BindSocket(const std::filesystem::path& path) {
     return fd;
 }
 
-// Set once this process has sent a datagram (see the comment at the top).
-std::atomic<bool> sentDatagram{false};
+void LeaveLocked(Attachment& state) {
+    if (!state.attached || state.owner != ::getpid()) return;
+    ::unlink(state.socketPath.c_str());
+    if (MarkDeparture(state.root, state.info.pid, state.info.startStamp)) {
+        ::unlink(state.registration.c_str());
+    }
+    ::close(state.socket);
+    state.socket = -1;
+    state.attached = false;
+}
 
-// At a normal exit: the socket goes, and the registration unless a datagram was sent.
+// At a normal exit: the socket and the registration go, the registration once the departure
+// mark stands in for it (without the mark it stays, to be removed once found ended).
 void LeaveAtExit() {
     Attachment& state = State();
     std::unique_lock guard(state.lock, std::try_to_lock);
-    if (!guard.owns_lock() || !state.attached || state.owner != ::getpid()) return;
-    ::unlink(state.socketPath.c_str());
-    if (!sentDatagram.load()) ::unlink(state.registration.c_str());
+    if (!guard.owns_lock()) return;
+    LeaveLocked(state);
 }
 
 // Forgets an attachment inherited through fork without touching the parent's files.
@@ -108,8 +116,10 @@ bool IsCurrent(const Attachment& state) {
 
 }  // namespace
 
-void NoteDatagramSent() {
-    sentDatagram.store(true);
+void LeaveDevice() {
+    Attachment& state = State();
+    std::lock_guard guard(state.lock);
+    LeaveLocked(state);
 }
 
 int OwnSocket() {
@@ -142,7 +152,6 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     if (IsCurrent(state)) return true;
     DetachLocked(state);
     const pid_t pid = ::getpid();
-    if (state.owner != pid) sentDatagram.store(false);  // what a parent sent is not this one's
     const auto host = ReadHostProcess(pid);
     if (!host) return false;
     ProcessInfo info{static_cast<DWORD>(pid), host->startStamp, std::u16string(deviceExePath)};

@@ -6,9 +6,9 @@ namespace kernel::proc {
 // The bound socket of this process, or -1 while it is not attached to the current root.
 int OwnSocket();
 
-// Tells the attachment that this process sent a datagram: its registration then stays at exit
-// until the process has ended (see process_attach.cpp).
-void NoteDatagramSent();
+// What a normal exit does: removes the socket and, once the departure mark is bound, the
+// registration, and closes the socket. Also for tests that play a process's exit.
+void LeaveDevice();
 
 // The descriptor (eventfd) that WakeChannel signals; created on first use, anew after fork.
 int WakeDescriptor();

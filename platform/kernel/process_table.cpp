@@ -20,6 +20,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "departure.h"
 #include "device/root.h"
 #include "device/utf16.h"
 #include "host_process.h"
@@ -129,7 +130,9 @@ std::optional<std::uint64_t> FindProcessStamp(DWORD pid) {
     const auto host = ReadHostProcess(static_cast<pid_t>(pid));
     if (!host || host->state == 'Z' || host->state == 'X') return std::nullopt;
     const std::filesystem::path file = ProcessDirectory() / EntryName(pid, host->startStamp);
-    if (::access(file.c_str(), F_OK) != 0) return std::nullopt;
+    if (::access(file.c_str(), F_OK) != 0 && !IsDeparting(pid, host->startStamp)) {
+        return std::nullopt;
+    }
     return host->startStamp;
 }
 

@@ -33,7 +33,8 @@ void RemoveStaleEntries();
 std::optional<device::ProcessInfo> FindProcess(DWORD pid);
 
 // The start stamp of the live device process with this pid, if there is one (cheaper than
-// FindProcess: the executable path is not read).
+// FindProcess: the executable path is not read); also while it exits with its departure mark
+// bound.
 std::optional<std::uint64_t> FindProcessStamp(DWORD pid);
 
 }  // namespace kernel::proc

@@ -310,8 +310,8 @@ std::size_t EntriesIn(const std::filesystem::path& dir) {
         std::distance(std::filesystem::directory_iterator(dir, ignored), {}));
 }
 
-// A process that ends normally takes its socket with it, and its registration too unless it
-// sent datagrams; that registration goes once the process is found ended.
+// A process that ends normally takes its socket and registration with it, a sender (quit)
+// too.
 TEST_F(DevicectlTest, TheRunDirectoryStaysClean) {
     const auto proc = root() / "run" / "proc", sock = root() / "run" / "sock";
     EXPECT_EQ(Run({"sms", "list"}).status, 0);
@@ -331,8 +331,6 @@ TEST_F(DevicectlTest, TheRunDirectoryStaysClean) {
     const Outcome quit = Run({"quit", "--wait", "60", std::to_string(std::stoi(run.out))});
     ASSERT_EQ(quit.status, 0) << quit.err;
     EXPECT_EQ(EntriesIn(sock), 0u);
-    EXPECT_LE(EntriesIn(proc), 1u) << "only the registration of quit, which sent a datagram";
-    EXPECT_EQ(Run({"ps"}).status, 0);
     EXPECT_EQ(EntriesIn(proc), 0u);
 }
 
