@@ -1,37 +1,22 @@
 // devicectl as people and scripts use it: the built tool run against a temporary device.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/message_store.h"
 #include "temp_device_test.h"
-
-extern char** environ;
+#include "tool_run.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Outcome = test_support::ToolRun;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -43,44 +28,32 @@ class DevicectlTest : public test_support::TempDeviceTest {
   protected:
     DevicectlTest() : TempDeviceTest({.prefix = "quorvel-ctl", .profile = "smartphone5"}) {}
 
-    // Runs devicectl with DEVICE_ROOT set to this test's device.
+    // Runs devicectl; DEVICE_ROOT names this test's device.
     Outcome Run(std::vector<std::string> args) {
-        return RunWith({"DEVICE_ROOT=" + root().string()}, std::move(args));
+        args.insert(args.begin(), DEVICECTL_PROGRAM);
+        return test_support::RunTool(args, device().base());
     }
 
-    // Runs devicectl with `environment` in place of DEVICE_ROOT, XDG_DATA_HOME and HOME.
-    Outcome RunWith(std::vector<std::string> environment, std::vector<std::string> args) {
-        const auto out = device().base() / "stdout", err = device().base() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        for (char** e = environ; *e; ++e) {
-            const std::string_view variable = *e;
-            if (!variable.starts_with("DEVICE_ROOT=") && !variable.starts_with("XDG_DATA_HOME=") &&
-                !variable.starts_with("HOME=")) {
-                environment.emplace_back(*e);
+    // Runs devicectl with DEVICE_ROOT, XDG_DATA_HOME and HOME as `environment` gives them
+    // ({name, value} pairs; the others unset).
+    Outcome RunWith(const std::vector<std::pair<std::string, std::string>>& environment,
+                    std::vector<std::string> args) {
+        static const char* const kNames[] = {"DEVICE_ROOT", "XDG_DATA_HOME", "HOME"};
+        std::vector<std::optional<std::string>> saved;
+        for (const char* name : kNames) {
+            const char* value = ::getenv(name);
+            saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        const Outcome outcome = Run(std::move(args));
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i]) {
+                ::setenv(kNames[i], saved[i]->c_str(), 1);
+            } else {
+                ::unsetenv(kNames[i]);
             }
         }
-        args.insert(args.begin(), DEVICECTL_PROGRAM);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        for (auto& e : environment) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        Outcome outcome;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, DEVICECTL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) ==
-            0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = ReadFile(out);
-        outcome.err = ReadFile(err);
         return outcome;
     }
 
@@ -375,7 +348,7 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
             for (bool byOption : {false, true}) {
                 const Outcome outcome = byOption
                                             ? RunWith({}, {"--root", c.root.string(), verb})
-                                            : RunWith({"DEVICE_ROOT=" + c.root.string()}, {verb});
+                                            : RunWith({{"DEVICE_ROOT", c.root.string()}}, {verb});
                 SCOPED_TRACE(c.root.string() + " " + verb + (byOption ? " (--root)" : ""));
                 EXPECT_EQ(outcome.status, 1);
                 EXPECT_TRUE(Contains(outcome.err, c.message)) << outcome.err;
@@ -407,10 +380,10 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
 
 TEST_F(DevicectlTest, TheDefaultDeviceIsMadeOnFirstUse) {
     const auto data = device().base() / "data";
-    const Outcome clock = RunWith({"XDG_DATA_HOME=" + data.string()}, {"clock"});
+    const Outcome clock = RunWith({{"XDG_DATA_HOME", data.string()}}, {"clock"});
     EXPECT_EQ(clock.status, 0) << clock.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "quorvel-device" / "profile"));
-    const Outcome ps = RunWith({"HOME=" + (device().base() / "h").string()}, {"ps"});
+    const Outcome ps = RunWith({{"HOME", (device().base() / "h").string()}}, {"ps"});
     EXPECT_EQ(ps.status, 0) << ps.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(device().base() /
                                                  "h/.local/share/quorvel-device/profile"));
