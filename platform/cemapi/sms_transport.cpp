@@ -18,8 +18,6 @@
 // (see NudgeIfBehind), so a lost signal delays a notification but never loses it.
 #include "sms_transport.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,6 +25,7 @@
 
 #include "change_delivery.h"
 #include "change_log.h"
+#include "device/process_reset.h"
 #include "device/profile.h"
 #include "folder_roles.h"
 #include "message_records.h"
@@ -63,7 +62,8 @@ Worker*& WorkerSlot() {
 // A forked child has none of its parent's threads: it starts with a worker of its own. (A
 // child forked while the worker runs may still find a lock held for good; such a child should
 // only exec.)
-void ForgetWorkerInChild() {
+void ForgetWorkerInChild(device::ResetCause cause) {
+    if (cause != device::ResetCause::kForked) return;
     auto* fresh = new Worker;
     fresh->inherited = WorkerSlot();
     WorkerSlot() = fresh;
@@ -72,7 +72,7 @@ void ForgetWorkerInChild() {
 Worker& TheWorker() {
     static bool ready = [] {
         WorkerSlot() = new Worker;  // lives to the end of the process
-        pthread_atfork(nullptr, nullptr, ForgetWorkerInChild);
+        device::OnProcessReset(ForgetWorkerInChild);
         return true;
     }();
     static_cast<void>(ready);

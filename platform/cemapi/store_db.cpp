@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "device/process_reset.h"
 #include "device/profile.h"
 #include "device/root.h"
 #include "folder_roles.h"
@@ -80,7 +81,8 @@ bool CreateStores(Database& db) {
 
 struct ThreadConnection {
     std::unique_ptr<Database> db;
-    pid_t owner = 0;  // the process that opened it; a forked child must not use it
+    pid_t owner = 0;          // the process that opened it; a forked child must not use it
+    unsigned generation = 0;  // device::ResetGeneration() when it was opened
 };
 thread_local ThreadConnection connection;
 
@@ -238,16 +240,19 @@ bool Database::Write(const std::function<bool(Database&)>& body) {
 }
 
 Database* Db() {
-    std::filesystem::path file = device::StoreDatabasePath();
+    if (connection.db && connection.generation == device::ResetGeneration()) {
+        return connection.db.get();
+    }
     if (connection.db && connection.owner != ::getpid()) {
         // Inherited through fork: SQLite connections must not cross into a child, not even to
         // be closed, so it is left alone and a new one is opened.
         static auto* inherited = new std::vector<Database*>;  // kept, never closed
         inherited->push_back(connection.db.release());
     }
-    if (connection.db && connection.db->File() == file) return connection.db.get();
     connection.owner = ::getpid();
-    connection.db = std::make_unique<Database>(file);
+    connection.generation = device::ResetGeneration();
+    connection.db.reset();
+    connection.db = std::make_unique<Database>(device::StoreDatabasePath());
     if (!connection.db->Ok()) {
         connection.db.reset();
         return nullptr;
