@@ -10,6 +10,7 @@
 #include "device/process_reset.h"
 #include "device/profile.h"
 #include "device/root.h"
+#include "device/shared_counters.h"
 #include "folder_roles.h"
 
 namespace cemapi {
@@ -77,6 +78,17 @@ bool CreateStores(Database& db) {
         }
     }
     return true;
+}
+
+// Marks a commit as under way in the device's shared counters (readers that cache rows look at
+// them), holding the write lock: no other writer is between its marks now, so a mark left
+// open by a writer that died before its end mark is closed first. The end mark to store.
+std::uint64_t MarkWriteBegun() {
+    using device::SharedCounter;
+    std::uint64_t begun = device::ReadCounter(SharedCounter::kStoreWritesBegun);
+    device::StoreCounter(SharedCounter::kStoreWritesEnded, begun);
+    device::StoreCounter(SharedCounter::kStoreWritesBegun, begun + 1);
+    return begun + 1;
 }
 
 struct ThreadConnection {
@@ -228,8 +240,16 @@ bool Database::Write(const std::function<bool(Database&)>& body) {
     if (sqlite3_get_autocommit(db_) == 0) return body(*this);  // already inside a transaction
     if (!Exec("BEGIN IMMEDIATE")) return false;
     ++transaction_;
-    if (!body(*this) || !Exec("COMMIT")) {
+    bool committed = body(*this);
+    if (committed) {
+        std::uint64_t mark = MarkWriteBegun();
+        committed = Exec("COMMIT");
+        if (!committed) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        device::StoreCounter(device::SharedCounter::kStoreWritesEnded, mark);
+    } else {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (!committed) {
         afterCommit_.clear();
         return false;
     }
