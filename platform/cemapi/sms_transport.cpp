@@ -10,23 +10,33 @@
 // lost and nothing is sent twice.
 //
 // Who does the work: every device process with a logged-on session runs one worker thread
-// that completes due sends and then sleeps until the next is due, looking at the queue at
-// least every kPollMs so that it also takes over sends queued by processes that have exited
-// (devicectl sms send --no-wait, or a program that quit at once). A devicectl that waits for
-// its own send runs the same loop until the message has left the Outbox. The same worker also
-// re-sends its process the change signal when changes have waited unread for a whole round
-// (see NudgeIfBehind), so a lost signal delays a notification but never loses it.
+// that completes due sends and then sleeps until the next is due. It never polls: besides its
+// own wake-up (a send this process queued) it watches the store's files, so a write by any
+// process — a send queued by a process that has exited since (devicectl sms send --no-wait),
+// a change whose datagram was lost — wakes it to look again. A devicectl that waits for its own
+// send runs the same loop until the message has left the Outbox. Some time after the store
+// changed, the worker also re-sends its process the change signal when changes have waited
+// unread (see NudgeIfBehind), so a lost datagram delays a notification but never loses it.
+// Nothing due and nothing written: the worker sleeps without a timeout.
 #include "sms_transport.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "change_delivery.h"
 #include "change_log.h"
 #include "device/process_reset.h"
 #include "device/profile.h"
+#include "device/root.h"
 #include "folder_roles.h"
 #include "message_records.h"
 #include "prop_values.h"
@@ -35,8 +45,7 @@
 namespace cemapi {
 namespace {
 
-constexpr std::int64_t kPollMs = 200;
-constexpr int kRoundsPerCleanup = 25;
+constexpr std::int64_t kLookAgainMs = 200;  // after a store change, for unread changes
 constexpr const char* kFailNextKey = "fail_next";
 
 std::int64_t NowMs() {
@@ -46,11 +55,10 @@ std::int64_t NowMs() {
 
 struct Worker {
     std::mutex lock;
-    std::condition_variable wake;
     std::thread thread;
     int users = 0;
     bool stop = false;
-    bool woken = false;
+    int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     Worker* inherited = nullptr;  // the parent's worker in a forked child, kept as it was
 };
 
@@ -77,6 +85,38 @@ Worker& TheWorker() {
     }();
     static_cast<void>(ready);
     return *WorkerSlot();
+}
+
+// Watches the device root for writes to the store's files (the database and its log).
+int WatchStore() {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::inotify_add_watch(fd, device::Root().c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the events waiting; true when one of them was about the store's files.
+bool DrainStoreEvents(int watch) {
+    alignas(inotify_event) char buffer[4096];
+    bool store = false;
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0) return store;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::string_view(event->name).starts_with("store.db"))
+                store = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+void Drain(int fd) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t ignored = ::read(fd, &count, sizeof count);
 }
 
 std::optional<std::int64_t> NextDue(Database& db, std::int64_t now) {
@@ -121,30 +161,39 @@ bool Finish(Database& db, std::int64_t id, bool* sent) {
     return true;
 }
 
-// The worker's care of the change log besides sending: a nudge for this process when its
-// signal was lost, and now and then the removal of subscribers that died.
-void TendChangeLog(int round) {
-    Database* db = Db();
-    if (db == nullptr) return;
-    NudgeIfBehind(*db);
-    if (round % kRoundsPerCleanup == 0) ForgetDeadSubscribers(*db);
+// Milliseconds until `at` (0 if passed), or -1 for none.
+int Until(std::optional<std::int64_t> at) {
+    if (!at) return -1;
+    return static_cast<int>(std::clamp<std::int64_t>(*at - NowMs(), 0, 24 * 3600 * 1000));
 }
 
 void WorkerLoop() {
     Worker& worker = TheWorker();
-    std::unique_lock guard(worker.lock);
-    for (int round = 1; !worker.stop; ++round) {
-        guard.unlock();
+    const int watch = WatchStore();
+    std::optional<std::int64_t> lookAt;  // when to look for unread changes
+    for (;;) {
+        {
+            std::lock_guard guard(worker.lock);
+            if (worker.stop) break;
+        }
         RunDueSends();
-        TendChangeLog(round);
-        std::int64_t wait = MillisecondsToNextSend();
-        if (wait < 0 || wait > kPollMs) wait = kPollMs;
-        guard.lock();
-        worker.wake.wait_for(guard, std::chrono::milliseconds(wait),
-                             [&worker] { return worker.stop || worker.woken; });
-        worker.woken = false;
+        if (lookAt && *lookAt <= NowMs()) {
+            Database* db = Db();
+            bool behind = db != nullptr && NudgeIfBehind(*db);
+            lookAt.reset();
+            if (behind) lookAt = NowMs() + kLookAgainMs;
+        }
+        std::optional<std::int64_t> next;
+        if (std::int64_t left = MillisecondsToNextSend(); left >= 0) next = NowMs() + left;
+        if (lookAt && (!next || *lookAt < *next)) next = lookAt;
+        pollfd ready[2] = {{worker.wake, POLLIN, 0}, {watch, POLLIN, 0}};
+        const int n = ::poll(ready, watch >= 0 ? 2 : 1, Until(next));
+        if (n < 0 && errno != EINTR) break;
+        if (ready[0].revents & POLLIN) Drain(worker.wake);
+        if (watch >= 0 && (ready[1].revents & POLLIN) && DrainStoreEvents(watch) && !lookAt)
+            lookAt = NowMs() + kLookAgainMs;
     }
-    guard.unlock();
+    if (watch >= 0) ::close(watch);
     CloseDb();
 }
 
@@ -202,17 +251,13 @@ void StopTransportWorker() {
         worker.stop = true;
         finished = std::move(worker.thread);
     }
-    worker.wake.notify_all();
+    WakeTransportWorker();
     if (finished.joinable()) finished.join();
 }
 
 void WakeTransportWorker() {
-    Worker& worker = TheWorker();
-    {
-        std::lock_guard guard(worker.lock);
-        worker.woken = true;
-    }
-    worker.wake.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(TheWorker().wake, &one, sizeof one);
 }
 
 bool SetFailNext(std::int64_t count) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,25 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBeginAttempts = 200;
+constexpr int kYieldingRetries = 32;
+constexpr auto kLongestBusySleep = std::chrono::microseconds(500);
+
+// While another connection holds the lock: yield first (the holder is usually done within
+// microseconds), then sleep in short steps, for at most kBusyTimeoutMs in all. SQLite's own
+// handler sleeps a whole millisecond at the first collision.
+int ShortBusyWait(void* start, int retries) {
+    auto* began = static_cast<std::chrono::steady_clock::time_point*>(start);
+    auto now = std::chrono::steady_clock::now();
+    if (retries == 0) *began = now;
+    if (now - *began > std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+    if (retries < kYieldingRetries) {
+        std::this_thread::yield();
+    } else {
+        std::this_thread::sleep_for(std::min<std::chrono::microseconds>(
+            std::chrono::microseconds(20) * (retries - kYieldingRetries + 1), kLongestBusySleep));
+    }
+    return 1;
+}
 
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, position INTEGER NOT NULL,"
@@ -178,7 +198,7 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
         return;
     }
     db_ = db;
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, ShortBusyWait, &busySince_);
     bool ready =
         Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") && InitializeSchema();
     if (!ready) {

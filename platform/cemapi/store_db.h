@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,7 @@ class Database {
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> afterCommit_;
     std::uint64_t transaction_ = 0;
+    std::chrono::steady_clock::time_point busySince_;  // of the busy wait under way
 };
 
 // This thread's connection to the current device's store (device::StoreDatabasePath()),

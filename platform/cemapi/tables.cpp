@@ -30,6 +30,15 @@ std::optional<std::uint64_t> QuietStoreStamp() {
     return begun;
 }
 
+constexpr int kExactColumns = 2;  // more: one scan of the props beats a seek per tag
+
+// Columns few enough, each of a definite type, to be looked up by their exact tags.
+bool ExactColumns(const std::vector<ULONG>& columns) {
+    if (columns.empty() || columns.size() > static_cast<std::size_t>(kExactColumns)) return false;
+    return std::none_of(columns.begin(), columns.end(),
+                        [](ULONG tag) { return PROP_TYPE(tag) == PT_UNSPECIFIED; });
+}
+
 bool Wanted(const std::vector<ULONG>& columns, ULONG tag) {
     if (columns.empty()) return true;
     for (ULONG column : columns) {
@@ -240,12 +249,25 @@ bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
     std::optional<std::uint64_t> stamp = QuietStoreStamp();
     // Without a quiet store the window could not be trusted: read only what was asked.
     LONG limit = stamp ? std::max(wanted, kRowsAhead) : wanted;
-    Statement query = db.Prepare(
-        "SELECT w.id, p.tag, p.ival, p.bval FROM (SELECT id FROM messages"
-        " WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?) w"
-        " LEFT JOIN props p ON p.message_id = w.id");
-    query.Bind(1, folderId_).Bind(2, after).Bind(3, limit);
     const std::vector<ULONG>& columns = Columns();
+    Statement query = ExactColumns(columns)
+                          ? db.Prepare(
+                                "SELECT w.id, p.tag, p.ival, p.bval FROM (SELECT id FROM messages"
+                                " WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?) w"
+                                " LEFT JOIN props p ON p.message_id = w.id"
+                                " AND p.tag IN (?, ?)")
+                          : db.Prepare(
+                                "SELECT w.id, p.tag, p.ival, p.bval FROM (SELECT id FROM messages"
+                                " WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?) w"
+                                " LEFT JOIN props p ON p.message_id = w.id");
+    query.Bind(1, folderId_).Bind(2, after).Bind(3, limit);
+    if (ExactColumns(columns)) {
+        for (int i = 0; i < kExactColumns; ++i) {
+            auto index = static_cast<std::size_t>(i);
+            query.Bind(4 + i,
+                       index < columns.size() ? static_cast<std::int64_t>(columns[index]) : 0);
+        }
+    }
     while (query.Step()) {
         std::int64_t id = query.Int(0);
         if (ahead_.empty() || ahead_.back().id != id) {

@@ -51,6 +51,9 @@ const ProcessInfo& CurrentProcess();
 // Live device processes; entries of dead ones are dropped.
 std::vector<ProcessInfo> ListProcesses();
 bool IsProcessAlive(DWORD pid, std::uint64_t startStamp);
+// IsProcessAlive, asked once; then, while the process runs, answered by its pidfd without
+// reading a file. (A process that leaves the device but keeps running still counts.)
+bool IsProcessRunning(DWORD pid, std::uint64_t startStamp);
 
 // Waits until the host process `pid` (just started, e.g. by CreateProcessW) has registered as a
 // device process. False if it ended first, or the timeout (milliseconds) passed.
