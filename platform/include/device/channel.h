@@ -66,6 +66,11 @@ constexpr std::size_t kMaxDatagram = 64 * 1024;
 constexpr int kSendTimeoutMs = 2000;
 bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload);
 
+// SendDatagram, telling a target whose queue stayed full (it still runs) from one that is not
+// there (no live device process, or the caller is not attached, or the payload is too large).
+enum class SendOutcome { kSent, kQueueFull, kNoTarget };
+SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload);
+
 // Handlers run on the thread that pumps the channel (the message loop), one datagram at a time.
 using DatagramHandler = std::function<void(DWORD senderPid, std::span<const std::byte> payload)>;
 void SetDatagramHandler(std::uint32_t kind, DatagramHandler handler);
