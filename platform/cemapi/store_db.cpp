@@ -222,7 +222,20 @@ bool Database::Exec(const char* sql) {
     return false;
 }
 
+// True when every table and index of the schema is there and the stores have been made: then
+// set-up needs no write (and so never waits for another process's write transaction).
+bool SchemaIsComplete(Database& db) {
+    Statement objects = db.Prepare(
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('stores', 'folders', 'messages',"
+        " 'messages_by_folder', 'props', 'recipients', 'notifications', 'subscriptions', 'sends',"
+        " 'settings')");
+    if (!objects.Step() || objects.Int(0) != 10) return false;
+    Statement stores = db.Prepare("SELECT EXISTS (SELECT 1 FROM stores)");
+    return stores.Step() && stores.Int(0) == 1;
+}
+
 bool Database::InitializeSchema() {
+    if (SchemaIsComplete(*this)) return true;
     return Write([](Database& db) {
         for (const char* sql : kSchema) {
             if (!db.Exec(sql)) return false;
