@@ -50,7 +50,7 @@ HRESULT ForEachInFolder(LPENTRYLIST list, std::int64_t folderId,
         }
         return true;
     });
-    if (!committed) return MAPI_E_CALL_FAILED;
+    if (!committed) return FailureResult();
     if (done == ids.size()) return S_OK;
     return done == 0 ? MAPI_E_NOT_FOUND : MAPI_W_PARTIAL_COMPLETION;
 }

@@ -13,6 +13,7 @@
 #include "device/root.h"
 #include "device/shared_counters.h"
 #include "folder_roles.h"
+#include "mapicode.h"
 
 namespace cemapi {
 namespace {
@@ -111,6 +112,13 @@ std::uint64_t MarkWriteBegun() {
     return begun + 1;
 }
 
+// The first SQLite error of this thread's running (or last) write transaction.
+thread_local int lastFailure = SQLITE_OK;
+
+void NoteFailure(int code) {
+    if (lastFailure == SQLITE_OK && code != SQLITE_OK) lastFailure = code;
+}
+
 struct ThreadConnection {
     std::unique_ptr<Database> db;
     pid_t owner = 0;          // the process that opened it; a forked child must not use it
@@ -126,39 +134,48 @@ Statement::~Statement() {
     sqlite3_clear_bindings(stmt_);
 }
 
-Statement& Statement::Bind(int index, std::int64_t value) {
-    if (stmt_ != nullptr) sqlite3_bind_int64(stmt_, index, value);
+Statement& Statement::Check(int code) {
+    if (code != SQLITE_OK && !failed_) {
+        failed_ = true;
+        lastCode_ = code;
+        NoteFailure(code);
+    }
     return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
+    return Check(sqlite3_bind_int64(stmt_, index, value));
 }
 
 Statement& Statement::Bind(int index, std::span<const std::uint8_t> bytes) {
-    if (stmt_ == nullptr) return *this;
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
     // A zero-length blob must stay a blob, not NULL: give SQLite a valid pointer.
     static const std::uint8_t kEmpty = 0;
     const void* data = bytes.empty() ? &kEmpty : bytes.data();
-    sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT);
-    return *this;
+    return Check(sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT));
 }
 
 Statement& Statement::BindText(int index, std::string_view text) {
-    if (stmt_ != nullptr)
-        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    return *this;
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
+    return Check(
+        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Statement& Statement::BindNull(int index) {
-    if (stmt_ != nullptr) sqlite3_bind_null(stmt_, index);
-    return *this;
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
+    return Check(sqlite3_bind_null(stmt_, index));
 }
 
 bool Statement::Step() {
     if (stmt_ == nullptr || failed_) {
-        failed_ = true;
+        Check(SQLITE_MISUSE);
         return false;
     }
     lastCode_ = sqlite3_step(stmt_);
     if (lastCode_ == SQLITE_ROW) return true;
     if (lastCode_ != SQLITE_DONE) failed_ = true;
+    if (failed_) NoteFailure(lastCode_);
     return false;
 }
 
@@ -199,6 +216,7 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
     }
     db_ = db;
     sqlite3_busy_handler(db_, ShortBusyWait, &busySince_);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxValueBytes));
     bool ready =
         Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") && InitializeSchema();
     if (!ready) {
@@ -273,13 +291,18 @@ bool Database::Write(const std::function<bool(Database&)>& body) {
     if (sqlite3_get_autocommit(db_) == 0) return body(*this);  // already inside a transaction
     if (!Exec("BEGIN IMMEDIATE")) return false;
     ++transaction_;
+    lastFailure = SQLITE_OK;
     bool committed = body(*this);
     if (committed) {
         std::uint64_t mark = MarkWriteBegun();
         committed = Exec("COMMIT");
-        if (!committed) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!committed) {
+            NoteFailure(sqlite3_errcode(db_));
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
         device::StoreCounter(device::SharedCounter::kStoreWritesEnded, mark);
     } else {
+        NoteFailure(sqlite3_errcode(db_));
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (!committed) {
@@ -311,6 +334,21 @@ Database* Db() {
         return nullptr;
     }
     return connection.db.get();
+}
+
+int LastStoreFailure() {
+    return lastFailure;
+}
+
+HRESULT FailureResult() {
+    switch (lastFailure) {
+        case SQLITE_TOOBIG:
+            return MAPI_E_TOO_BIG;
+        case SQLITE_NOMEM:
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        default:
+            return MAPI_E_CALL_FAILED;
+    }
 }
 
 void CloseDb() {

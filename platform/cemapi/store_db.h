@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "windef.h"
+
 namespace cemapi {
 
 // One prepared statement, reset and cleared when the Statement goes out of scope. Parameters
@@ -31,6 +33,8 @@ class Statement {
     Statement& BindText(int index, std::string_view text);
     Statement& BindNull(int index);
 
+    // A bind that fails (a value above kMaxValueBytes, say) fails the statement: Step and Run
+    // give false without running it.
     // True while a row is there; false at the end or on an error (see Failed()).
     bool Step();
     // Runs the statement to its end; true when it completed without error.
@@ -44,10 +48,16 @@ class Statement {
     std::string Text(int column) const;
 
   private:
+    Statement& Check(int code);
+
     sqlite3_stmt* stmt_;
     bool failed_ = false;
     int lastCode_ = SQLITE_OK;
 };
+
+// The largest value (text or binary) the store keeps, in bytes; a larger one fails its write
+// with SQLITE_TOOBIG (MAPI_E_TOO_BIG).
+constexpr std::size_t kMaxValueBytes = 16 * 1024 * 1024;
 
 class Database {
   public:
@@ -86,6 +96,11 @@ class Database {
 // This thread's connection to the current device's store (device::StoreDatabasePath()),
 // opened on first use and again whenever the device root changes. Null if it cannot be opened.
 Database* Db();
+
+// The first SQLite error of this thread's last write transaction (SQLITE_OK for none), and the
+// platform's error code for it.
+int LastStoreFailure();
+HRESULT FailureResult();
 
 // Closes this thread's connection (a thread that ends closes its own anyway).
 void CloseDb();

@@ -432,6 +432,26 @@ TEST_F(StoreObjects, ReadingDoesNotWaitForAnotherConnectionsWriteTransaction) {
     EXPECT_EQ(found, 1u);
 }
 
+// A value the store cannot keep fails the save with the platform's error; nothing is stored
+// (a text dropped silently would be a failure reported as success).
+TEST_F(StoreObjects, AValueTooLargeToKeepFailsTheSaveAndStoresNothing) {
+    IMAPIFolder* drafts = OpenFolder(PR_CE_IPM_DRAFTS_ENTRYID);
+    IMessage* message = nullptr;
+    ASSERT_EQ(drafts->CreateMessage(nullptr, 0, &message), S_OK);
+    std::u16string text(9 * 1024 * 1024, u'x');  // 18 MiB of UTF-16
+    SPropValue subject{};
+    subject.ulPropTag = PR_SUBJECT_W;
+    subject.Value.lpszW = text.data();
+    ASSERT_EQ(message->SetProps(1, &subject, nullptr), S_OK);
+    EXPECT_EQ(message->SaveChanges(0), MAPI_E_TOO_BIG);
+    message->Release();
+    drafts->Release();
+    EXPECT_TRUE(EntriesOf(PR_CE_IPM_DRAFTS_ENTRYID).empty());
+    // The same store keeps what fits.
+    EXPECT_FALSE(MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"fits").empty());
+    EXPECT_EQ(EntriesOf(PR_CE_IPM_DRAFTS_ENTRYID).size(), 1u);
+}
+
 TEST_F(StoreObjects, DeleteMessagesReportsWhatIsGone) {
     Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"x");
     Bytes keep = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"y");
