@@ -170,7 +170,7 @@ int Until(std::optional<std::int64_t> at) {
 // One round of the worker: the sends due now, and, when it is time, a look for unread changes.
 // When to look again for them, if at all.
 std::optional<std::int64_t> WorkRound(std::optional<std::int64_t> lookAt) {
-    RunDueSends();
+    if (MillisecondsToNextSend() == 0) RunDueSends();
     if (!lookAt || *lookAt > NowMs()) return lookAt;
     Database* db = Db();
     if (db != nullptr && NudgeIfBehind(*db)) return NowMs() + kLookAgainMs;
@@ -180,7 +180,7 @@ std::optional<std::int64_t> WorkRound(std::optional<std::int64_t> lookAt) {
 void WorkerLoop() {
     Worker& worker = TheWorker();
     const int watch = WatchStore();
-    std::optional<std::int64_t> lookAt;  // when to look at the store again
+    std::optional<std::int64_t> lookAt;  // when to look for unread changes
     for (;;) {
         {
             std::lock_guard guard(worker.lock);
@@ -190,16 +190,13 @@ void WorkerLoop() {
         std::optional<std::int64_t> next;
         if (std::int64_t left = MillisecondsToNextSend(); left >= 0) next = NowMs() + left;
         if (lookAt && (!next || *lookAt < *next)) next = lookAt;
-        // While a look is planned, further writes need not wake the worker: it will look anyway.
-        const bool watching = watch >= 0 && !lookAt;
         pollfd ready[2] = {{worker.wake, POLLIN, 0}, {watch, POLLIN, 0}};
-        const int n = ::poll(ready, watching ? 2 : 1, Until(next));
+        const int n = ::poll(ready, watch >= 0 ? 2 : 1, Until(next));
         if (n < 0 && errno != EINTR) break;
         if (ready[0].revents & POLLIN) Drain(worker.wake);
-        if (watching && (ready[1].revents & POLLIN) && DrainStoreEvents(watch)) {
+        if (watch >= 0 && (ready[1].revents & POLLIN) && DrainStoreEvents(watch) && !lookAt) {
             lookAt = NowMs() + kLookAgainMs;
         }
-        if (lookAt && !watching && watch >= 0) DrainStoreEvents(watch);
     }
     if (watch >= 0) ::close(watch);
     CloseDb();

@@ -80,6 +80,8 @@ class Database {
     void AfterCommit(std::function<void()> action);
     // A number that changes with every transaction this connection begins.
     std::uint64_t Transaction() const { return transaction_; }
+    // A number of this connection, never given to another one of this process.
+    std::uint64_t Serial() const { return serial_; }
 
   private:
     bool Exec(const char* sql);
@@ -90,6 +92,7 @@ class Database {
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> afterCommit_;
     std::uint64_t transaction_ = 0;
+    std::uint64_t serial_;
     std::chrono::steady_clock::time_point busySince_;  // of the busy wait under way
 };
 

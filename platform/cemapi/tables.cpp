@@ -30,7 +30,7 @@ std::optional<std::uint64_t> QuietStoreStamp() {
     return begun;
 }
 
-constexpr int kExactColumns = 2;  // more: one scan of the props beats a seek per tag
+constexpr int kExactColumns = 1;  // more: one scan of the props beats a seek per tag
 
 // Columns few enough, each of a definite type, to be looked up by their exact tags.
 bool ExactColumns(const std::vector<ULONG>& columns) {
@@ -255,7 +255,7 @@ bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
                                 "SELECT w.id, p.tag, p.ival, p.bval FROM (SELECT id FROM messages"
                                 " WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?) w"
                                 " LEFT JOIN props p ON p.message_id = w.id"
-                                " AND p.tag IN (?, ?)")
+                                " AND p.tag = ?")
                           : db.Prepare(
                                 "SELECT w.id, p.tag, p.ival, p.bval FROM (SELECT id FROM messages"
                                 " WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?) w"
