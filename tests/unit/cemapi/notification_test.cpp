@@ -324,12 +324,15 @@ TEST_F(Notifications, WriterKilledMidRunLosesNothingCommittedAndCorruptsNothing)
     store_->Unadvise(connection);
 }
 
-// A subscriber killed before it read anything: the writers find it gone and keep no log for it.
+// A subscriber killed after it was told of a change and before it read it: the writers find it
+// gone and keep no log for it.
 TEST_F(Notifications, ADeadSubscriberIsForgottenAndTheLogKeptShort) {
     constexpr int kMoves = 400;
     auto ready = root_ / "ready";
     pid_t peer = Spawn({"subscribe", (root_ / "seen.txt").string(), ready.string(), "1000000"});
     ASSERT_TRUE(AwaitFile(ready));
+    ASSERT_EQ(kill(peer, SIGSTOP), 0);  // told, but never reading
+    MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"told");
     ASSERT_EQ(kill(peer, SIGKILL), 0);
     EXPECT_EQ(Wait(peer), -1);
     EXPECT_EQ(Wait(Spawn({"mover", std::to_string(kMoves)})), 0);
