@@ -45,7 +45,8 @@
 namespace cemapi {
 namespace {
 
-constexpr std::int64_t kLookAgainMs = 200;  // after a store change, for unread changes
+constexpr std::int64_t kLookSoonMs = 5;     // after a store write, at the queue
+constexpr std::int64_t kLookAgainMs = 200;  // after a store write, for unread changes
 constexpr const char* kFailNextKey = "fail_next";
 
 std::int64_t NowMs() {
@@ -167,36 +168,58 @@ int Until(std::optional<std::int64_t> at) {
     return static_cast<int>(std::clamp<std::int64_t>(*at - NowMs(), 0, 24 * 3600 * 1000));
 }
 
-// One round of the worker: the sends due now, and, when it is time, a look for unread changes.
-// When to look again for them, if at all.
-std::optional<std::int64_t> WorkRound(std::optional<std::int64_t> lookAt) {
+// What a store write makes the worker do, and when: look at the queue soon (a burst of writes
+// is one look), and look for unread changes a while later.
+struct Looks {
+    std::optional<std::int64_t> queue;
+    std::optional<std::int64_t> changes;
+};
+
+void Look(Looks& looks) {
+    const std::int64_t now = NowMs();
+    if (looks.queue && *looks.queue <= now) looks.queue.reset();
     if (MillisecondsToNextSend() == 0) RunDueSends();
-    if (!lookAt || *lookAt > NowMs()) return lookAt;
-    Database* db = Db();
-    if (db != nullptr && NudgeIfBehind(*db)) return NowMs() + kLookAgainMs;
-    return std::nullopt;
+    if (looks.changes && *looks.changes <= now) {
+        looks.changes.reset();
+        Database* db = Db();
+        if (db != nullptr && NudgeIfBehind(*db)) looks.changes = NowMs() + kLookAgainMs;
+    }
+}
+
+std::optional<std::int64_t> Earliest(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
 }
 
 void WorkerLoop() {
     Worker& worker = TheWorker();
     const int watch = WatchStore();
-    std::optional<std::int64_t> lookAt;  // when to look for unread changes
+    Looks looks;
+    looks.queue = NowMs();
     for (;;) {
         {
             std::lock_guard guard(worker.lock);
             if (worker.stop) break;
         }
-        lookAt = WorkRound(lookAt);
+        Look(looks);
         std::optional<std::int64_t> next;
         if (std::int64_t left = MillisecondsToNextSend(); left >= 0) next = NowMs() + left;
-        if (lookAt && (!next || *lookAt < *next)) next = lookAt;
+        next = Earliest(Earliest(next, looks.queue), looks.changes);
+        // Until the planned look at the queue, further writes need not wake the worker.
+        const bool watching = watch >= 0 && !looks.queue;
         pollfd ready[2] = {{worker.wake, POLLIN, 0}, {watch, POLLIN, 0}};
-        const int n = ::poll(ready, watch >= 0 ? 2 : 1, Until(next));
+        const int n = ::poll(ready, watching ? 2 : 1, Until(next));
         if (n < 0 && errno != EINTR) break;
-        if (ready[0].revents & POLLIN) Drain(worker.wake);
-        if (watch >= 0 && (ready[1].revents & POLLIN) && DrainStoreEvents(watch) && !lookAt) {
-            lookAt = NowMs() + kLookAgainMs;
+        if (ready[0].revents & POLLIN) {
+            Drain(worker.wake);
+            looks.queue = NowMs();
         }
+        if (watching && (ready[1].revents & POLLIN) && DrainStoreEvents(watch)) {
+            looks.queue = NowMs() + kLookSoonMs;
+            if (!looks.changes) looks.changes = NowMs() + kLookAgainMs;
+        }
+        if (!watching && watch >= 0) DrainStoreEvents(watch);
     }
     if (watch >= 0) ::close(watch);
     CloseDb();
