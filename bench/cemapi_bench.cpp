@@ -23,8 +23,10 @@
 #include "device/profile.h"
 #include "device/root.h"
 #include "message_records.h"
+#include "sms_logon.h"
 #include "store_catalog.h"
 #include "store_db.h"
+#include "temp_device.h"
 
 namespace {
 
@@ -69,15 +71,12 @@ class PipeSink final : public IMAPIAdviseSink {
     int fd_;
 };
 
-IMsgStore* OpenSmsStore(IMAPISession* session);
-
 // A subscriber process of the latency benchmark: advises the SMS store and reports every
 // notification as a byte on the pipe FD (one byte at the start: ready).
 [[noreturn]] void RunSubscriber(int fd) {
-    IMAPISession* session = nullptr;
-    MAPIInitialize(nullptr);
-    if (MAPILogonEx(0, nullptr, nullptr, 0, &session) != S_OK) std::_Exit(3);
-    IMsgStore* store = OpenSmsStore(session);
+    test_support::SmsLogon logon;
+    if (!test_support::LogonSms(&logon)) std::_Exit(3);
+    IMsgStore* store = logon.store;
     PipeSink sink(fd);
     ULONG connection = 0;
     if (store == nullptr || store->Advise(0, nullptr, fnevObjectMoved, &sink, &connection) != S_OK)
@@ -102,79 +101,23 @@ const bool kIsWriter = [] {
 class BenchDevice {
   public:
     BenchDevice() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-cemapi-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        root_ = pattern;
-        std::string error;
-        device::CreateDevice(root_, "smartphone5", &error);
-        std::ofstream(root_ / "profile", std::ios::app) << "smsSendDelayMs=0\n";
-        ::setenv("DEVICE_ROOT", root_.c_str(), 1);
-        device::UseRoot(root_);
+        if (!device_.ok()) return;
+        std::ofstream(root() / "profile", std::ios::app) << "smsSendDelayMs=0\n";
+        device::UseRoot(root());  // a fresh look at the profile
         for (int i = 0; i < kRows; ++i)
             device::ReceiveSms(u"+4917012345", u"benchmark text", nullptr);
-        MAPIInitialize(nullptr);
-        MAPILogonEx(0, nullptr, nullptr, 0, &session_);
-        store_ = OpenSmsStore(session_);
+        test_support::LogonSms(&logon_);
     }
-    ~BenchDevice() {
-        if (store_ != nullptr) store_->Release();
-        if (session_ != nullptr) {
-            session_->Logoff(0, 0, 0);
-            session_->Release();
-        }
-        MAPIUninitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    IMsgStore* store() const { return store_; }
-    const std::filesystem::path& root() const { return root_; }
+    ~BenchDevice() { test_support::LogoffSms(&logon_); }
+    IMsgStore* store() const { return logon_.store; }
+    const std::filesystem::path& root() const { return device_.root(); }
 
-    IMAPIFolder* Folder(ULONG tag) {
-        SizedSPropTagArray(1, tags) = {1, {tag}};
-        ULONG count = 0;
-        LPSPropValue values = nullptr;
-        IMAPIFolder* folder = nullptr;
-        if (store_->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count,
-                             &values) == S_OK) {
-            ULONG type = 0;
-            store_->OpenEntry(values[0].Value.bin.cb,
-                              reinterpret_cast<LPENTRYID>(values[0].Value.bin.lpb), nullptr,
-                              MAPI_BEST_ACCESS, &type, reinterpret_cast<LPUNKNOWN*>(&folder));
-        }
-        MAPIFreeBuffer(values);
-        return folder;
-    }
+    IMAPIFolder* Folder(ULONG tag) { return test_support::OpenSpecialFolder(logon_.store, tag); }
 
   private:
-    std::filesystem::path root_;
-    IMAPISession* session_ = nullptr;
-    IMsgStore* store_ = nullptr;
+    test_support::TempDevice device_{{.prefix = "quorvel-cemapi-bench"}};
+    test_support::SmsLogon logon_;
 };
-
-IMsgStore* OpenSmsStore(IMAPISession* session) {
-    IMAPITable* table = nullptr;
-    IMsgStore* store = nullptr;
-    if (session == nullptr || session->GetMsgStoresTable(MAPI_UNICODE, &table) != S_OK)
-        return nullptr;
-    for (;;) {
-        LPSRowSet rows = nullptr;
-        if (table->QueryRows(1, 0, &rows) != S_OK || rows->cRows != 1) {
-            FreeProws(rows);
-            break;
-        }
-        const SPropValue* props = rows->aRow[0].lpProps;
-        if (store == nullptr && std::u16string(props[1].Value.lpszW) == u"SMS") {
-            ULONG type = 0;
-            session->OpenEntry(props[0].Value.bin.cb,
-                               reinterpret_cast<LPENTRYID>(props[0].Value.bin.lpb), nullptr,
-                               MAPI_BEST_ACCESS, &type, reinterpret_cast<LPUNKNOWN*>(&store));
-        }
-        FreeProws(rows);
-    }
-    table->Release();
-    return store;
-}
 
 BenchDevice& Device() {
     static BenchDevice device;

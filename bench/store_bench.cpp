@@ -26,6 +26,7 @@
 
 #include "accounting/counter_file.h"
 #include "accounting/counter_record.h"
+#include "counter_place.h"
 #include "device/channel.h"
 #include "device/message_store.h"
 #include "device/root.h"
@@ -33,6 +34,7 @@
 #include "store/folder_table.h"
 #include "store/start_messaging.h"
 #include "store/store_session.h"
+#include "temp_device.h"
 #include "windows.h"
 
 namespace {
@@ -56,9 +58,7 @@ fs::path CounterFile() {
 // The counting process: the program's store start-up and message loop, and the floor's work on
 // request (one SQLite read, one 160-byte write, in the same process and loop).
 [[noreturn]] void RunCounter(int readyFd) {
-    const std::u16string path = u"\\Program Files\\Quorvel\\counter.dat";
-    std::memset(counterPath, 0, sizeof counterPath);
-    std::copy(path.begin(), path.end(), counterPath);
+    test_support::PlaceCounterFile(u"\\Program Files\\Quorvel\\counter.dat");
     LoadCounter();
     if (!StartMessaging()) ::_exit(3);
     sqlite3* db = nullptr;
@@ -91,15 +91,10 @@ const bool kIsCounter = [] {
 class Device {
   public:
     explicit Device(int messages) {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-store-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        root_ = pattern;
-        std::string error;
-        if (!device::CreateDevice(root_, "smartphone5", &error)) std::abort();
-        std::ofstream(root_ / "profile", std::ios::app) << "smsSendDelayMs=0\n";
-        ::setenv("DEVICE_ROOT", root_.c_str(), 1);
-        device::UseRoot(root_);
-        fs::create_directories(device::FileSystemRoot() / "Program Files" / "Quorvel");
+        if (!device_.ok()) std::abort();
+        std::ofstream(device_.root() / "profile", std::ios::app) << "smsSendDelayMs=0\n";
+        device::UseRoot(device_.root());  // a fresh look at the profile
+        test_support::PlaceCounterFile(u"\\Program Files\\Quorvel\\counter.dat");
         Fill(messages);
         if (!device::AttachProcess(u"\\Windows\\storebench.exe")) std::abort();
     }
@@ -109,8 +104,6 @@ class Device {
             ::waitpid(counter_, nullptr, 0);
         }
         device::DetachProcess();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     pid_t StartCounter() {
@@ -167,7 +160,7 @@ class Device {
         sqlite3_close(db);
     }
 
-    fs::path root_;
+    test_support::TempDevice device_{{.prefix = "quorvel-store-bench"}};
     pid_t counter_ = 0;
 };
 

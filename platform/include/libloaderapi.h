@@ -3,5 +3,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
+#endif  // RC_INVOKED

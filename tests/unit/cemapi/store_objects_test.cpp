@@ -405,7 +405,7 @@ TEST_F(StoreObjects, AWalkSeesRowsChangedAheadOfItByAnotherConnection) {
 TEST_F(StoreObjects, ReadingDoesNotWaitForAnotherConnectionsWriteTransaction) {
     MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"m");
     sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open((root_ / "store.db").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((root() / "store.db").c_str(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     std::mutex lock;
     std::condition_variable listedOrTimedOut;

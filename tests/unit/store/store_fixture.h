@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fake_mapi.h"
+#include "temp_device_test.h"
 #include "windows.h"
 
 SYSTEMTIME StoreTestDay(int day = 15);
@@ -18,13 +19,15 @@ SYSTEMTIME StoreTestDay(int day = 15);
 NOTIFICATION MovedNotification(const fake::Bytes& message, const fake::Bytes* newParent,
                                const fake::Bytes* oldParent, ULONG objectType = MAPI_MESSAGE);
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public test_support::TempDeviceTest {
   protected:
+    StoreTest() : TempDeviceTest({.prefix = "quorvel-store", .profile = nullptr}) {}
     void SetUp() override;
     void TearDown() override;
 
-    // Points the process at a new device of the named profile ("smartphone3" gives platform
-    // code 21, "smartphone4" 31, "smartphone5" 51, "pocketpc4" 32, "pocketpc5" 52, "unknown" 0).
+    // Points the process at a new device of the named profile and sets `platformCode` from it,
+    // as start-up does ("smartphone3" gives kPlatformCodeSmartphone3, "pocketpc4"
+    // kPlatformCodePocketPc4, "unknown" kPlatformCodeUnknown, ...).
     void UseProfile(std::string_view profileName);
 
     // StartMessaging on the fake, which must succeed; the log is cleared afterwards.
@@ -35,9 +38,7 @@ class StoreTest : public ::testing::Test {
 
     std::filesystem::path CounterHostPath() const;
 
-    std::filesystem::path base_;
     long buffersAtStart_ = 0;
-    SYSTEMTIME clock_{};
 };
 
 extern int mainWindowRefreshes;
