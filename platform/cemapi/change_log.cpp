@@ -88,12 +88,19 @@ void Signal(Database& db, const PendingSignal& signal) {
     if (!signal.tooLarge) payload = signal.payload;
     std::vector<Subscriber> gone;
     for (const auto& s : signal.targets) {
-        if (device::SendDatagram(static_cast<DWORD>(s.pid), device::datagram::kStoreChanged,
-                                 payload)) {
-            continue;
+        // No waiting for a subscriber whose queue is full: it reads the log when it finds the
+        // gap (or when its worker finds it behind).
+        switch (device::TrySendDatagram(static_cast<DWORD>(s.pid), device::datagram::kStoreChanged,
+                                        payload, 0)) {
+            case device::SendOutcome::kSent:
+            case device::SendOutcome::kQueueFull:
+                break;
+            case device::SendOutcome::kNoTarget:
+                if (!device::IsProcessAlive(static_cast<DWORD>(s.pid),
+                                            static_cast<std::uint64_t>(s.stamp)))
+                    gone.push_back(s);
+                break;
         }
-        if (!device::IsProcessAlive(static_cast<DWORD>(s.pid), static_cast<std::uint64_t>(s.stamp)))
-            gone.push_back(s);
     }
     if (gone.empty()) return;
     db.Write([&gone](Database& tx) {

@@ -3,10 +3,11 @@
 //
 // Each subscribed process has a row in the subscriptions table: its pid, start stamp and how
 // far it has read (cursor, saved now and then, not at every delivery). Once a transaction that
-// recorded changes has committed, every subscriber is sent one datagram carrying those changes;
-// a subscriber that finds a gap before them (a datagram of another writer still on its way, or
-// one that was lost) reads the log instead. The log is pruned, every so often inside a writer's
-// transaction, to what live subscribers have not read yet; dead subscribers are forgotten then.
+// recorded changes has committed, every subscriber is sent one datagram carrying those changes
+// (without waiting for one whose queue is full); a subscriber that finds a gap before them (a
+// datagram of another writer still on its way, or one that was dropped) reads the log instead. The
+// log is pruned, every so often inside a writer's transaction, to what live subscribers have not
+// read yet; dead subscribers are forgotten then.
 #pragma once
 
 #include <cstdint>

@@ -53,9 +53,8 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 
 enum class SendResult { kSent, kTimedOut, kPeerGone };
 
-SendResult SendWithinDeadline(int fd, const std::vector<std::byte>& datagram) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(device::kSendTimeoutMs);
+SendResult SendWithinDeadline(int fd, const std::vector<std::byte>& datagram, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (::send(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) {
             return SendResult::kSent;
@@ -197,7 +196,8 @@ bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payl
     return TrySendDatagram(pid, kind, payload) == SendOutcome::kSent;
 }
 
-SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload) {
+SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload,
+                            int timeoutMs) {
     using namespace kernel::proc;
     if (payload.size() > kMaxDatagram || OwnSocket() < 0) return SendOutcome::kNoTarget;
     const std::vector<std::byte> datagram = BuildDatagram(kind, payload);
@@ -205,7 +205,7 @@ SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = Connections().Get(pid, attempt == 0);
         if (fd < 0) return SendOutcome::kNoTarget;
-        switch (SendWithinDeadline(fd, datagram)) {
+        switch (SendWithinDeadline(fd, datagram, timeoutMs)) {
             case SendResult::kSent:
                 return SendOutcome::kSent;
             case SendResult::kTimedOut:

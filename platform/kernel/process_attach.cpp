@@ -95,8 +95,9 @@ void DetachLocked(Attachment& state) {
     state.attached = false;
 }
 
+// (The process reset detaches at a change of root and forgets the attachment in a child.)
 bool IsCurrent(const Attachment& state) {
-    return state.attached && state.owner == ::getpid() && state.root == device::Root();
+    return state.attached && state.owner == ::getpid();
 }
 
 }  // namespace

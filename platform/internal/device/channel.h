@@ -68,8 +68,10 @@ bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payl
 
 // SendDatagram, telling a target whose queue stayed full (it still runs) from one that is not
 // there (no live device process, or the caller is not attached, or the payload is too large).
+// `timeoutMs` is how long to wait while the target's queue is full (0: not at all).
 enum class SendOutcome { kSent, kQueueFull, kNoTarget };
-SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload);
+SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload,
+                            int timeoutMs = kSendTimeoutMs);
 
 // Handlers run on the thread that pumps the channel (the message loop), one datagram at a time.
 using DatagramHandler = std::function<void(DWORD senderPid, std::span<const std::byte> payload)>;
