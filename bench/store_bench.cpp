@@ -30,10 +30,14 @@
 #include "device/channel.h"
 #include "device/message_store.h"
 #include "device/root.h"
+#include "folder_roles.h"
+#include "message_records.h"
 #include "store/folder_statistics.h"
 #include "store/folder_table.h"
 #include "store/start_messaging.h"
 #include "store/store_session.h"
+#include "store_catalog.h"
+#include "store_db.h"
 #include "temp_device.h"
 #include "windows.h"
 
@@ -315,6 +319,20 @@ void Settle() {
     ::usleep(20000);
 }
 
+// The move of message `number` to the Outbox, with the moment its commit ended (the first
+// thing run after it, before the change is sent to anyone).
+bool MoveToOutboxMarkingCommit(std::int64_t number, Clock::time_point* committed) {
+    cemapi::Database* db = cemapi::Db();
+    if (db == nullptr) return false;
+    return db->Write([&](cemapi::Database& tx) {
+        tx.AfterCommit([committed] { *committed = Clock::now(); });
+        auto where = cemapi::LocateMessage(tx, number);
+        auto outbox =
+            where ? cemapi::FolderOfRole(tx, where->storeId, cemapi::kOutbox) : std::nullopt;
+        return outbox && cemapi::MoveMessage(tx, number, outbox->id);
+    });
+}
+
 void CountedSendLatency(benchmark::State& state) {
     Device device(1000);
     pid_t counter = device.StartCounter();
@@ -330,8 +348,8 @@ void CountedSendLatency(benchmark::State& state) {
         if (!number) state.SkipWithError("compose failed");
         Settle();
         counted.Drain();
-        if (!device::MoveSms(*number, device::SmsFolder::kOutbox, nullptr)) break;
-        auto committed = Clock::now();
+        Clock::time_point committed;
+        if (!MoveToOutboxMarkingCommit(*number, &committed)) break;
         if (!counted.Next()) state.SkipWithError("not counted");
         latency.push_back(Micros(Clock::now() - committed));
         Settle();
