@@ -18,4 +18,5 @@
 #include "timezoneapi.h"
 #include "windef.h"
 #include "winerror.h"
+#include "wingdi.h"
 #include "winuser.h"

@@ -2,7 +2,11 @@
 #include "user_state.h"
 
 #include "device/process_reset.h"
+#include "input_delivery.h"
+#include "message_queue.h"
+#include "painting.h"
 #include "remote_requests.h"
+#include "window_description.h"
 
 namespace user {
 namespace {
@@ -38,6 +42,9 @@ void EnsureStarted() {
     if (started) return;
     started = true;
     RegisterRemoteRequestHandlers();
+    RegisterInputHandlers();
+    RegisterDescriptionHandler();
+    if (!PaintSource()) PaintSource() = NextPaintMessage;
 }
 
 Window* FindLocal(HWND handle) {
