@@ -24,6 +24,7 @@
 #include "device/root.h"
 #include "message_records.h"
 #include "sms_logon.h"
+#include "stack_sink.h"
 #include "store_catalog.h"
 #include "store_db.h"
 #include "temp_device.h"
@@ -52,15 +53,9 @@ int RunWriter(std::int64_t number) {
 constexpr const char* kSubscriberEnv = "QUORVEL_CEMAPI_BENCH_SUBSCRIBER";
 
 // A sink that writes one byte to a pipe for every notification.
-class PipeSink final : public IMAPIAdviseSink {
+class PipeSink final : public test_support::StackSink {
   public:
     explicit PipeSink(int fd) : fd_(fd) {}
-    HRESULT QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     ULONG OnNotify(ULONG, LPNOTIFICATION) override {
         const char byte = 'n';
         [[maybe_unused]] ssize_t n = ::write(fd_, &byte, 1);
@@ -184,14 +179,8 @@ void PlainSqliteWalk(benchmark::State& state) {
 }
 BENCHMARK(PlainSqliteWalk)->Unit(benchmark::kMillisecond);
 
-class CountingSink final : public IMAPIAdviseSink {
+class CountingSink final : public test_support::StackSink {
   public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     ULONG OnNotify(ULONG count, LPNOTIFICATION) override {
         seen += count;
         return 0;

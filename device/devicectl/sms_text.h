@@ -14,7 +14,7 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view text, std::strin
 
 // The longest text devicectl sms takes, in bytes of UTF-8 (longer than any message of 255
 // concatenated parts).
-constexpr std::size_t kMaxTextBytes = 64 * 1024;
+constexpr std::size_t kMaxTextBytes = std::size_t{64} * 1024;
 
 // All of standard input, with one trailing line end removed; empty when it holds more than
 // `limit` bytes besides that line end (reading stops there).

@@ -97,8 +97,9 @@ void Signal(Database& db, const PendingSignal& signal) {
                 break;
             case device::SendOutcome::kNoTarget:
                 if (!device::IsProcessAlive(static_cast<DWORD>(s.pid),
-                                            static_cast<std::uint64_t>(s.stamp)))
+                                            static_cast<std::uint64_t>(s.stamp))) {
                     gone.push_back(s);
+                }
                 break;
         }
     }

@@ -108,8 +108,9 @@ bool DrainStoreEvents(int watch) {
         if (n <= 0) return store;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::string_view(event->name).starts_with("store.db"))
+            if (event->len > 0 && std::string_view(event->name).starts_with("store.db")) {
                 store = true;
+            }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -165,7 +166,8 @@ bool Finish(Database& db, std::int64_t id, bool* sent) {
 // Milliseconds until `at` (0 if passed), or -1 for none.
 int Until(std::optional<std::int64_t> at) {
     if (!at) return -1;
-    return static_cast<int>(std::clamp<std::int64_t>(*at - NowMs(), 0, 24 * 3600 * 1000));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(*at - NowMs(), 0, std::int64_t{24} * 3600 * 1000));
 }
 
 // What a store write makes the worker do, and when: look at the queue soon (a burst of writes

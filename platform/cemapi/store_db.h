@@ -57,7 +57,7 @@ class Statement {
 
 // The largest value (text or binary) the store keeps, in bytes; a larger one fails its write
 // with SQLITE_TOOBIG (MAPI_E_TOO_BIG).
-constexpr std::size_t kMaxValueBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxValueBytes = std::size_t{16} * 1024 * 1024;
 
 class Database {
   public:

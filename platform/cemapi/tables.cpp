@@ -50,12 +50,15 @@ bool Wanted(const std::vector<ULONG>& columns, ULONG tag) {
 // The properties computed from where the message is, for the columns that ask for them.
 void AddComputed(PropMap& props, const std::vector<ULONG>& columns, std::int64_t id,
                  std::int64_t folderId) {
-    if (Wanted(columns, PR_ENTRYID))
+    if (Wanted(columns, PR_ENTRYID)) {
         Put(props, Prop::Binary(PR_ENTRYID, MakeEntryId(EntryKind::kMessage, id)));
-    if (Wanted(columns, PR_RECORD_KEY))
+    }
+    if (Wanted(columns, PR_RECORD_KEY)) {
         Put(props, Prop::Binary(PR_RECORD_KEY, MakeEntryId(EntryKind::kMessage, id)));
-    if (Wanted(columns, PR_PARENT_ENTRYID))
+    }
+    if (Wanted(columns, PR_PARENT_ENTRYID)) {
         Put(props, Prop::Binary(PR_PARENT_ENTRYID, MakeEntryId(EntryKind::kFolder, folderId)));
+    }
     if (Wanted(columns, PR_OBJECT_TYPE)) Put(props, Prop::Number(PR_OBJECT_TYPE, MAPI_MESSAGE));
 }
 
@@ -215,10 +218,11 @@ HRESULT ContentsTable::SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) 
     }
     LONG sought = 0;
     if (rowCount > 0) sought = MoveForward(rowCount);
-    if (rowCount < 0)
+    if (rowCount < 0) {
         sought = -MoveBack(rowCount == std::numeric_limits<LONG>::min()
                                ? std::numeric_limits<LONG>::max()
                                : -rowCount);
+    }
     if (rowsSought != nullptr) *rowsSought = sought;
     return S_OK;
 }

@@ -62,8 +62,9 @@ std::uint64_t ReadCounter(SharedCounter counter) {
 }
 
 void AddToCounter(SharedCounter counter, std::uint64_t amount) {
-    if (std::uint64_t* slot = Slot(counter))
+    if (std::uint64_t* slot = Slot(counter)) {
         std::atomic_ref<std::uint64_t>(*slot).fetch_add(amount);
+    }
 }
 
 void StoreCounter(SharedCounter counter, std::uint64_t value) {

@@ -125,8 +125,9 @@ std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
     if (!entry) return std::nullopt;
     if (!device::IsProcessAlive(entry->pid, entry->startStamp)) {
         std::error_code ignored;
-        if (fs::remove(file, ignored))
+        if (fs::remove(file, ignored)) {
             device::AddToCounter(device::SharedCounter::kWindowsWithdrawn, 1);
+        }
         return std::nullopt;
     }
     return entry;
