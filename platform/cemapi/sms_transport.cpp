@@ -221,7 +221,10 @@ void WorkerLoop() {
             looks.queue = NowMs() + kLookSoonMs;
             if (!looks.changes) looks.changes = NowMs() + kLookAgainMs;
         }
-        if (!watching && watch >= 0) DrainStoreEvents(watch);
+        // Writes while the worker was not watching still call for a look at unread changes.
+        if (!watching && watch >= 0 && DrainStoreEvents(watch) && !looks.changes) {
+            looks.changes = NowMs() + kLookAgainMs;
+        }
     }
     if (watch >= 0) ::close(watch);
     CloseDb();
