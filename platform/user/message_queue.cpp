@@ -164,7 +164,15 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         QueueMessage(window, message, wParam, lParam);
         return TRUE;
     }
-    if (RequestPost(window, message, wParam, lParam)) return TRUE;
+    switch (RequestPost(window, message, wParam, lParam)) {
+        case device::SendOutcome::kSent:
+            return TRUE;
+        case device::SendOutcome::kQueueFull:  // the receiver is busy; its window is still there
+            SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        case device::SendOutcome::kNoTarget:
+            break;
+    }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
 }
