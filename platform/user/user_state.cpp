@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include "controls/controls.h"
 #include "remote_requests.h"
 
 namespace user {
@@ -39,6 +40,7 @@ void EnsureStarted() {
     if (started) return;
     started = true;
     RegisterRemoteRequestHandlers();
+    RegisterStandardControls();
 }
 
 Window* FindLocal(HWND handle) {

@@ -42,6 +42,8 @@ struct Window {
     std::vector<LONG_PTR> extra;
     HWND lastActivePopup = nullptr;
     bool destroying = false;
+    // The window's own scroll bars (WS_HSCROLL, WS_VSCROLL): SB_HORZ and SB_VERT.
+    SCROLLINFO scrollBars[2]{};
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
