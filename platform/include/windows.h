@@ -13,4 +13,5 @@
 #include "timezoneapi.h"
 #include "windef.h"
 #include "winerror.h"
+#include "winnls.h"
 #include "winuser.h"

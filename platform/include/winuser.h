@@ -670,3 +670,161 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Windows of every process of the device.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+
+// ---- Resources: types, strings and pictures --------------------------------------------------
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
+#define RT_CURSOR MAKEINTRESOURCEW(1)
+#define RT_BITMAP MAKEINTRESOURCEW(2)
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_MENU MAKEINTRESOURCEW(4)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_STRING MAKEINTRESOURCEW(6)
+#define RT_FONTDIR MAKEINTRESOURCEW(7)
+#define RT_FONT MAKEINTRESOURCEW(8)
+#define RT_ACCELERATOR MAKEINTRESOURCEW(9)
+#define RT_RCDATA MAKEINTRESOURCEW(10)
+#define RT_MESSAGETABLE MAKEINTRESOURCEW(11)
+#define RT_GROUP_CURSOR MAKEINTRESOURCEW(12)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+#define RT_VERSION MAKEINTRESOURCEW(16)
+
+// LoadImageW types and options.
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_MONOCHROME 0x0001
+#define LR_LOADFROMFILE 0x0010
+#define LR_DEFAULTSIZE 0x0040
+#define LR_SHARED 0x8000
+
+// The string `id` of the string table. With bufferMax 0 the buffer receives a read-only
+// pointer to the resource text itself (not terminated) and the result is its length.
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT load);
+
+// ---- Menus -----------------------------------------------------------------------------------
+#define MF_INSERT 0x00000000u
+#define MF_CHANGE 0x00000080u
+#define MF_APPEND 0x00000100u
+#define MF_DELETE 0x00000200u
+#define MF_REMOVE 0x00001000u
+#define MF_BYCOMMAND 0x00000000u
+#define MF_BYPOSITION 0x00000400u
+#define MF_SEPARATOR 0x00000800u
+#define MF_ENABLED 0x00000000u
+#define MF_GRAYED 0x00000001u
+#define MF_DISABLED 0x00000002u
+#define MF_UNCHECKED 0x00000000u
+#define MF_CHECKED 0x00000008u
+#define MF_STRING 0x00000000u
+#define MF_BITMAP 0x00000004u
+#define MF_OWNERDRAW 0x00000100u
+#define MF_POPUP 0x00000010u
+#define MF_MENUBARBREAK 0x00000020u
+#define MF_MENUBREAK 0x00000040u
+#define MF_UNHILITE 0x00000000u
+#define MF_HILITE 0x00000080u
+#define MF_DEFAULT 0x00001000u
+#define MF_END 0x00000080u  // menu templates only: the last item of a level
+
+#define MFT_STRING MF_STRING
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFS_ENABLED MF_ENABLED
+#define MFS_GRAYED 0x00000003u
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+#define MFS_HILITE MF_HILITE
+#define MFS_DEFAULT MF_DEFAULT
+
+// TrackPopupMenuEx options.
+#define TPM_LEFTBUTTON 0x0000u
+#define TPM_RIGHTBUTTON 0x0002u
+#define TPM_LEFTALIGN 0x0000u
+#define TPM_CENTERALIGN 0x0004u
+#define TPM_RIGHTALIGN 0x0008u
+#define TPM_TOPALIGN 0x0000u
+#define TPM_VCENTERALIGN 0x0010u
+#define TPM_BOTTOMALIGN 0x0020u
+#define TPM_HORIZONTAL 0x0000u
+#define TPM_VERTICAL 0x0040u
+#define TPM_NONOTIFY 0x0080u
+#define TPM_RETURNCMD 0x0100u
+
+struct TPMPARAMS {
+    UINT cbSize;
+    RECT rcExclude;
+};
+typedef TPMPARAMS* LPTPMPARAMS;
+
+// GetMenuItemInfoW: what to read.
+#define MIIM_STATE 0x00000001u
+#define MIIM_ID 0x00000002u
+#define MIIM_SUBMENU 0x00000004u
+#define MIIM_CHECKMARKS 0x00000008u
+#define MIIM_TYPE 0x00000010u
+#define MIIM_DATA 0x00000020u
+
+struct MENUITEMINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;
+    UINT cch;
+};
+typedef MENUITEMINFOW* LPMENUITEMINFOW;
+typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+// Destroys the menu and every popup it holds.
+BOOL DestroyMenu(HMENU menu);
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+HMENU LoadMenuIndirectW(const void* menuTemplate);
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCWSTR newItem);
+BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCWSTR newItem);
+// RemoveMenu leaves a popup item's menu alive; DeleteMenu destroys it.
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+// The item's previous state (MF_ENABLED, MF_GRAYED, MF_DISABLED), or -1 when there is none.
+BOOL EnableMenuItem(HMENU menu, UINT idEnableItem, UINT enable);
+// The item's previous check state (MF_CHECKED or MF_UNCHECKED), or -1 when there is none.
+DWORD CheckMenuItem(HMENU menu, UINT idCheckItem, UINT check);
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuItemCount(HMENU menu);
+// The command of the item at `position`; -1 for a popup or no item, 0 for a separator.
+UINT GetMenuItemID(HMENU menu, int position);
+// The item's MF_ flags; for a popup the low byte holds them and the high byte its item count.
+// -1 when there is no such item.
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int maxCount, UINT flags);
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
+// Shows the popup at (x, y) in screen coordinates and runs its own loop until an item is
+// chosen or the popup is dismissed. The chosen command reaches the owner as WM_COMMAND, or is
+// the result with TPM_RETURNCMD (0 when nothing was chosen).
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
+
+// ---- Cursors ---------------------------------------------------------------------------------
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_IBEAM MAKEINTRESOURCEW(32513)
+#define IDC_WAIT MAKEINTRESOURCEW(32514)
+#define IDC_CROSS MAKEINTRESOURCEW(32515)
+#define IDC_UPARROW MAKEINTRESOURCEW(32516)
+#define IDC_APPSTARTING MAKEINTRESOURCEW(32650)
+
+// The system cursors (a null instance); a cursor of the program's resources is not supported.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// The previous cursor, NULL when there was none.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// Moves the display counter up (TRUE) or down and answers its new value; the cursor shows
+// while the counter is 0 or more. It starts at -1, as on a device without a mouse.
+int ShowCursor(BOOL show);
