@@ -471,11 +471,6 @@ typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
 #define STN_DBLCLK 1
 #define STN_ENABLE 2
 #define STN_DISABLE 3
-#ifndef IMAGE_BITMAP
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
-#define IMAGE_CURSOR 2
-#endif
 
 // List boxes.
 #define LBS_NOTIFY 0x0001

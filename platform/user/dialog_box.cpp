@@ -7,6 +7,8 @@
 // EndDialog is returned. A quit message ends the loop as well: it is posted again for the loop
 // outside, and the dialog returns 0.
 #include "dialog_create.h"
+#include "errhandlingapi.h"
+#include "winerror.h"
 #include "dialog_info.h"
 #include "user_state.h"
 
@@ -53,11 +55,12 @@ INT_PTR RunModalLoop(HWND dialog) {
 
 }  // namespace
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
-                                DLGPROC procedure, LPARAM initParam) {
+namespace user {
+
+INT_PTR RunModalDialog(HINSTANCE instance, std::span<const std::byte> bytes, HWND owner,
+                       DLGPROC procedure, LPARAM initParam) {
     HWND ownerTop = owner == nullptr ? nullptr : TopLevelOf(owner);
-    HWND dialog =
-        CreateDialogFromTemplate(instance, dialogTemplate, ownerTop, procedure, initParam, true);
+    HWND dialog = CreateDialogFromTemplate(instance, bytes, ownerTop, procedure, initParam, true);
     if (dialog == nullptr) return -1;
     INT_PTR result = 0;
     {
@@ -66,6 +69,13 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     }
     if (IsWindow(dialog)) DestroyWindow(dialog);
     return result;
+}
+
+}  // namespace user
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
+                                DLGPROC procedure, LPARAM initParam) {
+    return RunModalDialog(instance, TemplateBytes(dialogTemplate), owner, procedure, initParam);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

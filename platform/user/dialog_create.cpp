@@ -9,6 +9,8 @@
 #include <span>
 
 #include "device/profile.h"
+#include "errhandlingapi.h"
+#include "winerror.h"
 #include "dialog_font.h"
 #include "dialog_info.h"
 #include "dialog_scroll.h"
@@ -122,15 +124,19 @@ void ShowDialog(HWND window, HWND focus) {
 
 namespace user {
 
-HWND CreateDialogFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
+std::span<const std::byte> TemplateBytes(LPCDLGTEMPLATEW dialogTemplate) {
+    if (dialogTemplate == nullptr) return {};
+    return std::span(reinterpret_cast<const std::byte*>(dialogTemplate), kMaxTemplateBytes);
+}
+
+HWND CreateDialogFromTemplate(HINSTANCE instance, std::span<const std::byte> bytes, HWND owner,
                               DLGPROC procedure, LPARAM initParam, bool modal) {
     EnsureStarted();
-    if (dialogTemplate == nullptr) {
+    if (bytes.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::optional<DialogTemplate> dialog = ParseDialogTemplate(
-        std::span(reinterpret_cast<const std::byte*>(dialogTemplate), kMaxTemplateBytes));
+    std::optional<DialogTemplate> dialog = ParseDialogTemplate(bytes);
     if (!dialog) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
@@ -162,7 +168,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate
 
 HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
                                 DLGPROC procedure, LPARAM initParam) {
-    return CreateDialogFromTemplate(instance, dialogTemplate, owner, procedure, initParam, false);
+    return CreateDialogFromTemplate(instance, TemplateBytes(dialogTemplate), owner, procedure,
+                                    initParam, false);
 }
 
 BOOL MapDialogRect(HWND dialog, LPRECT rect) {

@@ -74,18 +74,25 @@ void MoveFocus(HWND dialog, HWND from, bool previous) {
     if (next != nullptr && next != GetFocus()) SetDialogFocus(dialog, next);
 }
 
-void OnAction(HWND dialog, HWND focus, UINT code) {
-    if (focus != nullptr && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        SendMessageW(focus, BM_CLICK, 0, 0);
+void OnAction(HWND dialog, HWND target, UINT code) {
+    if (target != dialog && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+        SendMessageW(target, BM_CLICK, 0, 0);
         return;
     }
     LRESULT defaultId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
     SendCommand(dialog, HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK);
 }
 
+// Navigation starts from the control with the focus; the window the key is for answers
+// whether it wants the key.
+HWND FocusIn(HWND dialog) {
+    HWND focus = GetFocus();
+    return focus != nullptr && IsChild(dialog, focus) ? focus : nullptr;
+}
+
 BOOL OnKeyDown(HWND dialog, MSG* message) {
-    HWND focus = message->hwnd == dialog ? nullptr : message->hwnd;
-    UINT code = focus == nullptr ? 0 : CodeOf(focus, message);
+    HWND focus = FocusIn(dialog);
+    UINT code = message->hwnd == dialog ? 0 : CodeOf(message->hwnd, message);
     if (code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS)) {
         Deliver(message);
         return TRUE;
@@ -101,7 +108,7 @@ BOOL OnKeyDown(HWND dialog, MSG* message) {
             MoveFocus(dialog, focus, false);
             return TRUE;
         case VK_RETURN:
-            OnAction(dialog, focus, code);
+            OnAction(dialog, message->hwnd, code);
             return TRUE;
         case VK_ESCAPE:
             SendCommand(dialog, IDCANCEL);
@@ -115,8 +122,7 @@ BOOL OnKeyDown(HWND dialog, MSG* message) {
 
 // Characters of the keys the dialog took itself are swallowed.
 BOOL OnChar(HWND dialog, MSG* message) {
-    HWND focus = message->hwnd == dialog ? nullptr : message->hwnd;
-    UINT code = focus == nullptr ? 0 : CodeOf(focus, message);
+    UINT code = message->hwnd == dialog ? 0 : CodeOf(message->hwnd, message);
     bool navigation = message->wParam == u'\r' || message->wParam == 0x1B || message->wParam == u'\t';
     if (navigation && !(code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS | DLGC_WANTTAB))) return TRUE;
     DispatchMessageW(message);
