@@ -27,3 +27,4 @@ function(quorvel_add_bench name)
 endfunction()
 
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/DeviceProgram.cmake)

@@ -11,6 +11,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
@@ -60,6 +61,7 @@ typedef MSG* PMSG;
 #define MAKELPARAM(lo, hi) (static_cast<LPARAM>(MAKELONG(lo, hi)))
 #define MAKELRESULT(lo, hi) (static_cast<LRESULT>(MAKELONG(lo, hi)))
 #define MAKEINTATOM(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#endif  // RC_INVOKED
 
 // Error codes of the window manager.
 #ifndef ERROR_MESSAGE_SYNC_ONLY
@@ -152,43 +154,43 @@ typedef MSG* PMSG;
 #define WM_APP 0x8000
 
 // Window styles.
-#define WS_OVERLAPPED 0x00000000u
-#define WS_POPUP 0x80000000u
-#define WS_CHILD 0x40000000u
-#define WS_VISIBLE 0x10000000u
-#define WS_DISABLED 0x08000000u
-#define WS_CLIPSIBLINGS 0x04000000u
-#define WS_CLIPCHILDREN 0x02000000u
-#define WS_CAPTION 0x00C00000u
-#define WS_BORDER 0x00800000u
-#define WS_DLGFRAME 0x00400000u
-#define WS_VSCROLL 0x00200000u
-#define WS_HSCROLL 0x00100000u
-#define WS_SYSMENU 0x00080000u
-#define WS_THICKFRAME 0x00040000u
-#define WS_GROUP 0x00020000u
-#define WS_TABSTOP 0x00010000u
-#define WS_MINIMIZEBOX 0x00020000u
-#define WS_MAXIMIZEBOX 0x00010000u
+#define WS_OVERLAPPED 0x00000000
+#define WS_POPUP 0x80000000
+#define WS_CHILD 0x40000000
+#define WS_VISIBLE 0x10000000
+#define WS_DISABLED 0x08000000
+#define WS_CLIPSIBLINGS 0x04000000
+#define WS_CLIPCHILDREN 0x02000000
+#define WS_CAPTION 0x00C00000
+#define WS_BORDER 0x00800000
+#define WS_DLGFRAME 0x00400000
+#define WS_VSCROLL 0x00200000
+#define WS_HSCROLL 0x00100000
+#define WS_SYSMENU 0x00080000
+#define WS_THICKFRAME 0x00040000
+#define WS_GROUP 0x00020000
+#define WS_TABSTOP 0x00010000
+#define WS_MINIMIZEBOX 0x00020000
+#define WS_MAXIMIZEBOX 0x00010000
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_CHILDWINDOW WS_CHILD
 
 // Extended window styles.
-#define WS_EX_DLGMODALFRAME 0x00000001u
-#define WS_EX_NOPARENTNOTIFY 0x00000004u
-#define WS_EX_TOPMOST 0x00000008u
-#define WS_EX_TRANSPARENT 0x00000020u
-#define WS_EX_TOOLWINDOW 0x00000080u
-#define WS_EX_WINDOWEDGE 0x00000100u
-#define WS_EX_CLIENTEDGE 0x00000200u
-#define WS_EX_CONTEXTHELP 0x00000400u
-#define WS_EX_CONTROLPARENT 0x00010000u
-#define WS_EX_STATICEDGE 0x00020000u
-#define WS_EX_APPWINDOW 0x00040000u
-#define WS_EX_NOACTIVATE 0x08000000u
-#define WS_EX_NODRAG 0x40000000u
-#define WS_EX_CAPTIONOKBTN 0x80000000u
+#define WS_EX_DLGMODALFRAME 0x00000001
+#define WS_EX_NOPARENTNOTIFY 0x00000004
+#define WS_EX_TOPMOST 0x00000008
+#define WS_EX_TRANSPARENT 0x00000020
+#define WS_EX_TOOLWINDOW 0x00000080
+#define WS_EX_WINDOWEDGE 0x00000100
+#define WS_EX_CLIENTEDGE 0x00000200
+#define WS_EX_CONTEXTHELP 0x00000400
+#define WS_EX_CONTROLPARENT 0x00010000
+#define WS_EX_STATICEDGE 0x00020000
+#define WS_EX_APPWINDOW 0x00040000
+#define WS_EX_NOACTIVATE 0x08000000
+#define WS_EX_NODRAG 0x40000000
+#define WS_EX_CAPTIONOKBTN 0x80000000
 
 // Class styles.
 #define CS_VREDRAW 0x0001
@@ -309,100 +311,7 @@ typedef MSG* PMSG;
 #define VK_TLEFT VK_LEFT
 #define VK_TRIGHT VK_RIGHT
 
-// Window classes.
-ATOM RegisterClassW(const WNDCLASSW* wndClass);
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
-int GetClassNameW(HWND window, LPWSTR className, int maxCount);
-
-// Windows.
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param);
-#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance,  \
-                      param)                                                                      \
-    CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menu, instance, \
-                    param)
-BOOL DestroyWindow(HWND window);
-BOOL IsWindow(HWND window);
-BOOL IsChild(HWND parent, HWND window);
-HWND GetParent(HWND window);
-HWND GetWindow(HWND window, UINT relation);
-HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND window);
-DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
-
-// Procedures and window data.
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LONG GetWindowLongW(HWND window, int index);
-LONG SetWindowLongW(HWND window, int index, LONG value);
-LONG_PTR GetWindowLongPtrW(HWND window, int index);
-LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
-
-// Texts.
-BOOL SetWindowTextW(HWND window, LPCWSTR text);
-int GetWindowTextW(HWND window, LPWSTR text, int maxCount);
-int GetWindowTextLengthW(HWND window);
-
-// Messages and the message loop.
-LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
-BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
-BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
-BOOL TranslateMessage(const MSG* message);
-LRESULT DispatchMessageW(const MSG* message);
-
-// Visibility, state and geometry.
-BOOL ShowWindow(HWND window, int command);
-BOOL IsWindowVisible(HWND window);
-BOOL EnableWindow(HWND window, BOOL enable);
-BOOL IsWindowEnabled(HWND window);
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
-BOOL GetClientRect(HWND window, LPRECT rect);
-BOOL GetWindowRect(HWND window, LPRECT rect);
-
-// Activation and focus.
-BOOL SetForegroundWindow(HWND window);
-HWND GetForegroundWindow();
-HWND SetActiveWindow(HWND window);
-HWND GetActiveWindow();
-HWND SetFocus(HWND window);
-HWND GetFocus();
-
-// Timers.
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
-BOOL KillTimer(HWND window, UINT_PTR id);
-
-// ---- Dialogs, standard controls, scroll bars and message boxes ----
-
-#pragma pack(push, 2)
-// The header of a DIALOG template; the menu, class and title arrays, the font (DS_SETFONT) and
-// the DWORD-aligned items follow it.
-struct DLGTEMPLATE {
-    DWORD style;
-    DWORD dwExtendedStyle;
-    WORD cdit;
-    short x;
-    short y;
-    short cx;
-    short cy;
-};
-// One control of a DIALOG template; its class, title and creation data follow it.
-struct DLGITEMTEMPLATE {
-    DWORD style;
-    DWORD dwExtendedStyle;
-    short x;
-    short y;
-    short cx;
-    short cy;
-    WORD id;
-};
-#pragma pack(pop)
-typedef DLGTEMPLATE* LPDLGTEMPLATEW;
-typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
-typedef LPDLGTEMPLATEW LPDLGTEMPLATE;
-typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
+// ---- Dialogs, standard controls, scroll bars and message boxes: constants ----
 
 // Dialog styles.
 #define DS_ABSALIGN 0x0001
@@ -566,17 +475,6 @@ typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
 #define BN_KILLFOCUS 7
 
 // Scroll bars of a window.
-struct SCROLLINFO {
-    UINT cbSize;
-    UINT fMask;
-    int nMin;
-    int nMax;
-    UINT nPage;
-    int nPos;
-    int nTrackPos;
-};
-typedef SCROLLINFO* LPSCROLLINFO;
-typedef const SCROLLINFO* LPCSCROLLINFO;
 #define SB_HORZ 0
 #define SB_VERT 1
 #define SB_CTL 2
@@ -598,32 +496,147 @@ typedef const SCROLLINFO* LPCSCROLLINFO;
 #define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
 
 // Message boxes.
-#define MB_OK 0x00000000u
-#define MB_OKCANCEL 0x00000001u
-#define MB_ABORTRETRYIGNORE 0x00000002u
-#define MB_YESNOCANCEL 0x00000003u
-#define MB_YESNO 0x00000004u
-#define MB_RETRYCANCEL 0x00000005u
-#define MB_ICONHAND 0x00000010u
-#define MB_ICONQUESTION 0x00000020u
-#define MB_ICONEXCLAMATION 0x00000030u
-#define MB_ICONASTERISK 0x00000040u
+#define MB_OK 0x00000000
+#define MB_OKCANCEL 0x00000001
+#define MB_ABORTRETRYIGNORE 0x00000002
+#define MB_YESNOCANCEL 0x00000003
+#define MB_YESNO 0x00000004
+#define MB_RETRYCANCEL 0x00000005
+#define MB_ICONHAND 0x00000010
+#define MB_ICONQUESTION 0x00000020
+#define MB_ICONEXCLAMATION 0x00000030
+#define MB_ICONASTERISK 0x00000040
 #define MB_ICONINFORMATION MB_ICONASTERISK
 #define MB_ICONSTOP MB_ICONHAND
 #define MB_ICONERROR MB_ICONHAND
 #define MB_ICONWARNING MB_ICONEXCLAMATION
-#define MB_DEFBUTTON1 0x00000000u
-#define MB_DEFBUTTON2 0x00000100u
-#define MB_DEFBUTTON3 0x00000200u
-#define MB_APPLMODAL 0x00000000u
-#define MB_SYSTEMMODAL 0x00001000u
-#define MB_TASKMODAL 0x00002000u
-#define MB_SETFOREGROUND 0x00010000u
-#define MB_TOPMOST 0x00040000u
-#define MB_TYPEMASK 0x0000000Fu
-#define MB_ICONMASK 0x000000F0u
-#define MB_DEFMASK 0x00000F00u
+#define MB_DEFBUTTON1 0x00000000
+#define MB_DEFBUTTON2 0x00000100
+#define MB_DEFBUTTON3 0x00000200
+#define MB_APPLMODAL 0x00000000
+#define MB_SYSTEMMODAL 0x00001000
+#define MB_TASKMODAL 0x00002000
+#define MB_SETFOREGROUND 0x00010000
+#define MB_TOPMOST 0x00040000
+#define MB_TYPEMASK 0x0000000F
+#define MB_ICONMASK 0x000000F0
+#define MB_DEFMASK 0x00000F00
 
+// ---- end of the constants of dialogs, controls, scroll bars and message boxes ----
+
+#ifndef RC_INVOKED
+// Window classes.
+ATOM RegisterClassW(const WNDCLASSW* wndClass);
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
+int GetClassNameW(HWND window, LPWSTR className, int maxCount);
+
+// Windows.
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
+#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance,  \
+                      param)                                                                      \
+    CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menu, instance, \
+                    param)
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL IsChild(HWND parent, HWND window);
+HWND GetParent(HWND window);
+HWND GetWindow(HWND window, UINT relation);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND window);
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+
+// Procedures and window data.
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LONG GetWindowLongW(HWND window, int index);
+LONG SetWindowLongW(HWND window, int index, LONG value);
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+
+// Texts.
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+int GetWindowTextW(HWND window, LPWSTR text, int maxCount);
+int GetWindowTextLengthW(HWND window);
+
+// Messages and the message loop.
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
+BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+BOOL TranslateMessage(const MSG* message);
+LRESULT DispatchMessageW(const MSG* message);
+
+// Visibility, state and geometry.
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetClientRect(HWND window, LPRECT rect);
+BOOL GetWindowRect(HWND window, LPRECT rect);
+
+// Activation and focus.
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+HWND SetActiveWindow(HWND window);
+HWND GetActiveWindow();
+HWND SetFocus(HWND window);
+HWND GetFocus();
+
+// Timers.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Windows of every process of the device.
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+#endif  // RC_INVOKED
+
+#ifndef RC_INVOKED
+// ---- Dialogs, standard controls, scroll bars and message boxes: records and functions ----
+
+#pragma pack(push, 2)
+// The header of a DIALOG template; the menu, class and title arrays, the font (DS_SETFONT) and
+// the DWORD-aligned items follow it.
+struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    short x;
+    short y;
+    short cx;
+    short cy;
+};
+// One control of a DIALOG template; its class, title and creation data follow it.
+struct DLGITEMTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    short x;
+    short y;
+    short cx;
+    short cy;
+    WORD id;
+};
+#pragma pack(pop)
+typedef DLGTEMPLATE* LPDLGTEMPLATEW;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
+typedef LPDLGTEMPLATEW LPDLGTEMPLATE;
+typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
+
+// Scroll bars of a window.
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
 // Dialogs.
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
                                 DLGPROC dialogProc, LPARAM initParam);
@@ -662,10 +675,9 @@ BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---- end of dialogs, standard controls, scroll bars and message boxes ----
+#endif  // RC_INVOKED
 
-// Windows of every process of the device.
-HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
-
+#ifndef RC_INVOKED
 // ---- Resources: types, strings and pictures --------------------------------------------------
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
 #define RT_CURSOR MAKEINTRESOURCEW(1)
@@ -823,3 +835,4 @@ HCURSOR GetCursor();
 // Moves the display counter up (TRUE) or down and answers its new value; the cursor shows
 // while the counter is 0 or more. It starts at -1, as on a device without a mouse.
 int ShowCursor(BOOL show);
+#endif  // RC_INVOKED

@@ -1,5 +1,5 @@
-// The program's compiled resources (.res image), embedded into its executable at build time.
-// Device-side interface, not the program's.
+// The compiled resources (.res image) embedded into the running device program by
+// device_add_program; the device's resource functions read them.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,8 @@
 
 namespace device {
 
-// The bytes of the running program's .res image; empty for a program built without one.
+// The program's .res image as the resource compiler wrote it; empty when the program has no
+// resources (or the process is no device program, such as a test).
 std::span<const std::byte> ProgramResourceImage();
 
 }  // namespace device
