@@ -18,5 +18,6 @@
 #include "timezoneapi.h"
 #include "windef.h"
 #include "winerror.h"
+#include "wingdi.h"
 #include "winnls.h"
 #include "winuser.h"
