@@ -14,6 +14,7 @@
 
 #include "device/profile.h"
 #include "wingdi.h"
+#include "winuser.h"
 
 namespace {
 
