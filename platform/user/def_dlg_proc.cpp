@@ -55,7 +55,8 @@ LRESULT OnActivate(HWND dialog, WPARAM wParam) {
         RememberFocus(dialog);
     } else {
         HWND focus = GetFocus();
-        if (focus == nullptr || !IsChild(dialog, focus)) SetDialogFocus(dialog, FocusTarget(dialog));
+        if (focus == nullptr || !IsChild(dialog, focus))
+            SetDialogFocus(dialog, FocusTarget(dialog));
     }
     return 0;
 }

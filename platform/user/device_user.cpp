@@ -22,9 +22,14 @@ bool PostQuitToProcess(DWORD pid, int exitCode) {
 
 bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     user::EnsureStarted();
-    if (window == nullptr) window = user::State().focus;
-    if (window == nullptr) window = user::State().active;
-    if (user::FindLocal(window) == nullptr) return false;
+    if (window == nullptr) {
+        // Addressed when it is retrieved, to whatever has the focus then.
+        user::UserState& state = user::State();
+        if (user::FindLocal(state.focus) == nullptr && user::FindLocal(state.active) == nullptr)
+            return false;
+    } else if (user::FindLocal(window) == nullptr) {
+        return false;
+    }
     user::QueueInput(window, message, wParam, lParam);
     return true;
 }

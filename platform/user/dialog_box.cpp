@@ -7,10 +7,10 @@
 // EndDialog is returned. A quit message ends the loop as well: it is posted again for the loop
 // outside, and the dialog returns 0.
 #include "dialog_create.h"
-#include "errhandlingapi.h"
-#include "winerror.h"
 #include "dialog_info.h"
+#include "errhandlingapi.h"
 #include "user_state.h"
+#include "winerror.h"
 
 using namespace user;
 

@@ -9,14 +9,14 @@
 #include <span>
 
 #include "device/profile.h"
-#include "errhandlingapi.h"
-#include "winerror.h"
 #include "dialog_font.h"
 #include "dialog_info.h"
 #include "dialog_scroll.h"
 #include "dialog_support.h"
 #include "dialog_template.h"
+#include "errhandlingapi.h"
 #include "user_state.h"
+#include "winerror.h"
 #include "wingdi.h"
 
 using namespace user;
@@ -67,17 +67,20 @@ struct TitleText {
     }
 };
 
-bool CreateControl(HWND dialog, HINSTANCE instance, const DialogItem& item, const DialogInfo& info) {
+bool CreateControl(HWND dialog, HINSTANCE instance, const DialogItem& item,
+                   const DialogInfo& info) {
     std::u16string className = ClassOf(item.className, u"");
     TitleText title(item.title);
     auto data = item.creationData.empty() ? nullptr : const_cast<WORD*>(item.creationData.data());
     HWND control = CreateWindowExW(
         item.exStyle | WS_EX_NOPARENTNOTIFY, className.c_str(), title.text.c_str(),
-        item.style | WS_CHILD, DialogUnitsToX(item.x, info.baseX), DialogUnitsToY(item.y, info.baseY),
-        DialogUnitsToX(item.cx, info.baseX), DialogUnitsToY(item.cy, info.baseY), dialog,
+        item.style | WS_CHILD, DialogUnitsToX(item.x, info.baseX),
+        DialogUnitsToY(item.y, info.baseY), DialogUnitsToX(item.cx, info.baseX),
+        DialogUnitsToY(item.cy, info.baseY), dialog,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LOWORD(item.id))), instance, data);
     if (control == nullptr) return false;
-    if (info.font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(info.font), FALSE);
+    if (info.font != nullptr)
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(info.font), FALSE);
     return true;
 }
 
@@ -154,7 +157,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, std::span<const std::byte> byt
         return nullptr;
     }
     HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
-    LRESULT answer = SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
+    LRESULT answer =
+        SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     DialogInfo* info = FindDialog(window);
     if (info == nullptr) return nullptr;
     HWND focus = answer ? first : nullptr;

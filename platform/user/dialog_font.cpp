@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "device/profile.h"
 #include "device/gdi.h"
+#include "device/profile.h"
 #include "wingdi.h"
 
 namespace user {

@@ -42,7 +42,8 @@ HWND Step(HWND dialog, HWND start, bool previous, Accept accept) {
     if (controls.empty()) return nullptr;
     if (previous) std::reverse(controls.begin(), controls.end());
     auto at = std::find(controls.begin(), controls.end(), ControlOf(dialog, start));
-    std::size_t first = at == controls.end() ? 0 : static_cast<std::size_t>(at - controls.begin()) + 1;
+    std::size_t first =
+        at == controls.end() ? 0 : static_cast<std::size_t>(at - controls.begin()) + 1;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         HWND candidate = controls[(first + i) % controls.size()];
         if (accept(candidate)) return candidate;
@@ -55,8 +56,8 @@ LONG StyleOf(HWND control) {
 }
 
 UINT CodeOf(HWND control, MSG* message) {
-    return static_cast<UINT>(SendMessageW(control, WM_GETDLGCODE, message->wParam,
-                                          reinterpret_cast<LPARAM>(message)));
+    return static_cast<UINT>(
+        SendMessageW(control, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message)));
 }
 
 void Deliver(MSG* message) {
@@ -123,7 +124,8 @@ BOOL OnKeyDown(HWND dialog, MSG* message) {
 // Characters of the keys the dialog took itself are swallowed.
 BOOL OnChar(HWND dialog, MSG* message) {
     UINT code = message->hwnd == dialog ? 0 : CodeOf(message->hwnd, message);
-    bool navigation = message->wParam == u'\r' || message->wParam == 0x1B || message->wParam == u'\t';
+    bool navigation =
+        message->wParam == u'\r' || message->wParam == 0x1B || message->wParam == u'\t';
     if (navigation && !(code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS | DLGC_WANTTAB))) return TRUE;
     DispatchMessageW(message);
     return TRUE;

@@ -74,9 +74,13 @@ void ResetDialogScroll(HWND dialog) {
     info->contentBottom = ContentBottom(dialog, *info);
     int page = ClientHeight(dialog);
     bool needed = info->contentBottom > page;
-    SCROLLINFO range{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0,
-                     needed ? info->contentBottom - 1 : 0, needed ? static_cast<UINT>(page) : 0,
-                     0, 0};
+    SCROLLINFO range{sizeof(SCROLLINFO),
+                     SIF_RANGE | SIF_PAGE,
+                     0,
+                     needed ? info->contentBottom - 1 : 0,
+                     needed ? static_cast<UINT>(page) : 0,
+                     0,
+                     0};
     SetScrollInfo(dialog, SB_VERT, &range, TRUE);
     ScrollTo(dialog, info->scrollOffset);
 }
@@ -124,8 +128,13 @@ void KeepControlInView(HWND dialog, HWND control) {
     if (r.bottom > page) offset += r.bottom - page;
     if (r.top - (offset - info->scrollOffset) < 0) offset = info->scrollOffset + r.top;
     if (offset != info->scrollOffset) {
-        SCROLLINFO range{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0,
-                         std::max(0, info->contentBottom - 1), static_cast<UINT>(page), 0, 0};
+        SCROLLINFO range{sizeof(SCROLLINFO),
+                         SIF_RANGE | SIF_PAGE,
+                         0,
+                         std::max(0, info->contentBottom - 1),
+                         static_cast<UINT>(page),
+                         0,
+                         0};
         SetScrollInfo(dialog, SB_VERT, &range, TRUE);
         ScrollTo(dialog, offset);
     }

@@ -8,8 +8,7 @@
 namespace user {
 
 void SetDialogFocus(HWND dialog, HWND control) {
-    if (control != dialog &&
-        (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
+    if (control != dialog && (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
         SendMessageW(control, EM_SETSEL, 0, -1);
     }
     SetFocus(control);
@@ -28,7 +27,8 @@ namespace {
 int Scale(int units, int base, int divisor) {
     long long product = static_cast<long long>(units) * base;
     long long half = divisor / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
+    return static_cast<int>(product >= 0 ? (product + half) / divisor
+                                         : -((-product + half) / divisor));
 }
 }  // namespace
 

@@ -257,6 +257,7 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
         case WM_KEYDOWN:
             return OnKeyDown(box, wParam);
         case WM_COMMAND:
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
             return OnCommand(box, LOWORD(wParam));
         case WM_CTLCOLORSTATIC:
             return OnControlColour(box, wParam, lParam);

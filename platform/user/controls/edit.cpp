@@ -39,8 +39,8 @@ DWORD StyleOf(HWND window) {
 std::u16string TextOf(HWND window) {
     auto length = DefWindowProcW(window, WM_GETTEXTLENGTH, 0, 0);
     std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(DefWindowProcW(
-        window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    text.resize(static_cast<std::size_t>(
+        DefWindowProcW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
     return text;
 }
 

@@ -95,8 +95,9 @@ LRESULT OnAddString(HWND window, LPCWSTR text) {
     ListBox& list = Of(window);
     if (!(StyleOf(window) & LBS_SORT) || text == nullptr) return Insert(window, -1, text);
     std::u16string value(text);
-    auto at = std::upper_bound(list.items.begin(), list.items.end(), value,
-                               [](const std::u16string& v, const Item& i) { return Compare(v, i.text) < 0; });
+    auto at = std::upper_bound(
+        list.items.begin(), list.items.end(), value,
+        [](const std::u16string& v, const Item& i) { return Compare(v, i.text) < 0; });
     return Insert(window, static_cast<int>(at - list.items.begin()), text);
 }
 
@@ -105,8 +106,10 @@ LRESULT OnDeleteString(HWND window, WPARAM wParam) {
     int index = static_cast<int>(wParam);
     if (index < 0 || index >= Count(list)) return LB_ERR;
     list.items.erase(list.items.begin() + index);
-    if (list.selected == index) list.selected = LB_ERR;
-    else if (list.selected > index) --list.selected;
+    if (list.selected == index)
+        list.selected = LB_ERR;
+    else if (list.selected > index)
+        --list.selected;
     list.top = std::clamp(list.top, 0, std::max(0, Count(list) - 1));
     Redraw(window);
     return Count(list);

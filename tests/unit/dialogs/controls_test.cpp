@@ -47,7 +47,8 @@ class ControlsTest : public DialogTest {
 
     static std::u16string ItemText(HWND list, int index) {
         WCHAR buffer[64] = {};
-        if (SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)) == LB_ERR)
+        if (SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index),
+                         reinterpret_cast<LPARAM>(buffer)) == LB_ERR)
             return u"<err>";
         return buffer;
     }
@@ -85,7 +86,7 @@ TEST_F(ControlsTest, ListBoxOperations) {
         {LB_INSERTSTRING, static_cast<WPARAM>(-1), T(u"d"), 3, {u"a", u"b", u"c", u"d"}, LB_ERR},
         {LB_INSERTSTRING, 9, T(u"x"), LB_ERR, {u"a", u"b", u"c", u"d"}, LB_ERR},
         {LB_SETCURSEL, 2, 0, 2, {u"a", u"b", u"c", u"d"}, 2},
-        {LB_SETCURSEL, 7, 0, LB_ERR, {u"a", u"b", u"c", u"d"}, 2},  // out of range: kept
+        {LB_SETCURSEL, 7, 0, LB_ERR, {u"a", u"b", u"c", u"d"}, 2},            // out of range: kept
         {LB_INSERTSTRING, 0, T(u"0"), 0, {u"0", u"a", u"b", u"c", u"d"}, 3},  // follows its item
         {LB_DELETESTRING, 0, 0, 4, {u"a", u"b", u"c", u"d"}, 2},
         {LB_DELETESTRING, 2, 0, 3, {u"a", u"b", u"d"}, LB_ERR},  // the selected item went
@@ -138,9 +139,9 @@ TEST_F(ControlsTest, ListBoxKeysMoveTheSelectionAndNotify) {
 struct EditCase {
     const char* name;
     DWORD style;
-    int limit;             // 0: none set
+    int limit;              // 0: none set
     const char16_t* start;  // text set first
-    std::u16string typed;  // characters sent as WM_CHAR; '\b' is Backspace
+    std::u16string typed;   // characters sent as WM_CHAR; '\b' is Backspace
     const char16_t* text;
     int changes;  // EN_CHANGE notifications while typing
 };
@@ -165,16 +166,15 @@ TEST_P(EditTest, TypingGivesTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditTest,
-    ::testing::Values(
-        EditCase{"plain", 0, 0, u"", u"ab1", u"ab1", 3},
-        EditCase{"number_refuses_letters", ES_NUMBER, 0, u"", u"1a2-b 3", u"123", 3},
-        EditCase{"number_backspace", ES_NUMBER, 0, u"450", u"\b\b7", u"47", 3},
-        EditCase{"backspace_at_start_is_nothing", 0, 0, u"", u"\b", u"", 0},
-        EditCase{"limit", 0, 3, u"", u"abcde", u"abc", 3},
-        EditCase{"limit_below_text_set", 0, 2, u"abcd", u"x\b", u"abc", 1},
-        EditCase{"uppercase", ES_UPPERCASE, 0, u"", u"aB", u"AB", 2},
-        EditCase{"readonly", ES_READONLY, 0, u"keep", u"x\b", u"keep", 0},
-        EditCase{"controls_are_no_text", 0, 0, u"a", u"\r\t\x1b", u"a", 0}),
+    ::testing::Values(EditCase{"plain", 0, 0, u"", u"ab1", u"ab1", 3},
+                      EditCase{"number_refuses_letters", ES_NUMBER, 0, u"", u"1a2-b 3", u"123", 3},
+                      EditCase{"number_backspace", ES_NUMBER, 0, u"450", u"\b\b7", u"47", 3},
+                      EditCase{"backspace_at_start_is_nothing", 0, 0, u"", u"\b", u"", 0},
+                      EditCase{"limit", 0, 3, u"", u"abcde", u"abc", 3},
+                      EditCase{"limit_below_text_set", 0, 2, u"abcd", u"x\b", u"abc", 1},
+                      EditCase{"uppercase", ES_UPPERCASE, 0, u"", u"aB", u"AB", 2},
+                      EditCase{"readonly", ES_READONLY, 0, u"keep", u"x\b", u"keep", 0},
+                      EditCase{"controls_are_no_text", 0, 0, u"a", u"\r\t\x1b", u"a", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlsTest, EditSelectionReplacedByTyping) {
@@ -219,7 +219,8 @@ TEST_F(ControlsTest, PushButtonClicksOnActionKeyAndBmClick) {
     SendMessageW(button, BM_CLICK, 0, 0);
     SendMessageW(button, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
     EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
-    EXPECT_EQ(Notifications(), (std::vector<WPARAM>{MAKEWPARAM(30, BN_CLICKED), MAKEWPARAM(30, BN_CLICKED)}));
+    EXPECT_EQ(Notifications(),
+              (std::vector<WPARAM>{MAKEWPARAM(30, BN_CLICKED), MAKEWPARAM(30, BN_CLICKED)}));
 }
 
 TEST_F(ControlsTest, ControlsKeepTheFontTheyAreGiven) {

@@ -31,7 +31,8 @@ class DialogKeysTest : public DialogTest {
 
 TEST_F(DialogKeysTest, UpAndDownMoveThroughTabStopsInTemplateOrder) {
     Commands().clear();
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr, CommandProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr, CommandProc, 0));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(FocusedId(), 3001);  // WM_INITDIALOG's TRUE: the first tab stop
     struct Step {
@@ -49,7 +50,8 @@ TEST_F(DialogKeysTest, UpAndDownMoveThroughTabStopsInTemplateOrder) {
 
 TEST_F(DialogKeysTest, ActionKeySendsIdokOrClicksTheFocusedButton) {
     Commands().clear();
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr, CommandProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr, CommandProc, 0));
     ASSERT_NE(dialog, nullptr);
     Press(dialog, VK_RETURN);  // on the static
     Press(dialog, VK_ESCAPE);
@@ -59,11 +61,14 @@ TEST_F(DialogKeysTest, ActionKeySendsIdokOrClicksTheFocusedButton) {
 }
 
 TEST_F(DialogKeysTest, TallListKeepsArrowsWhileItsSelectionCanMove) {
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, CommandProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, CommandProc, 0));
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, 1003);
-    for (const char16_t* day : {u"1", u"2", u"3"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(day));
+    for (const char16_t* day : {u"1", u"2", u"3"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(day));
     SendMessageW(list, LB_SETCURSEL, 0, 0);
+    ShowWindow(dialog, SW_SHOW);  // created hidden; shown, it gives the focus to the list
     ASSERT_EQ(FocusedId(), 1003);
     // One row high (the spinner form): down leaves the list for the edit at once.
     Press(dialog, VK_DOWN);
@@ -99,7 +104,8 @@ INT_PTR CALLBACK KeyedModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 TEST_F(DialogKeysTest, ModalLoopRoutesKeysThroughTheDialog) {
     // 100: the list box 1003, then the edit 1008; two downs wrap round to the list again.
-    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, TemplatePointer(100), nullptr, KeyedModalProc, 0), 1003);
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, TemplatePointer(100), nullptr, KeyedModalProc, 0),
+              1003);
 }
 
 }  // namespace

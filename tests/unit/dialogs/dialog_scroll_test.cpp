@@ -30,7 +30,8 @@ class DialogScrollTest : public DialogTest {
 };
 
 TEST_F(DialogScrollTest, FocusedControlStaysInViewAllTheWayDownAndBack) {
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(102), nullptr, FullScreenProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(102), nullptr, FullScreenProc, 0));
     ASSERT_NE(dialog, nullptr);
     RECT client{};
     GetClientRect(dialog, &client);
@@ -68,10 +69,12 @@ TEST_F(DialogScrollTest, FocusedControlStaysInViewAllTheWayDownAndBack) {
 }
 
 TEST_F(DialogScrollTest, ResetScrollFollowsMovedControls) {
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(102), nullptr, FullScreenProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(102), nullptr, FullScreenProc, 0));
     ASSERT_NE(dialog, nullptr);
     // Everything moved into view: no range left.
-    for (int id = 2001; id <= 2008; ++id) MoveWindow(GetDlgItem(dialog, id), 0, (id - 2001) * 20, 100, 20, FALSE);
+    for (int id = 2001; id <= 2008; ++id)
+        MoveWindow(GetDlgItem(dialog, id), 0, (id - 2001) * 20, 100, 20, FALSE);
     SendMessageW(dialog, DM_RESETSCROLL, 0, TRUE);
     SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(dialog, SB_VERT, &info);
@@ -86,7 +89,8 @@ TEST_F(DialogScrollTest, ResetScrollFollowsMovedControls) {
 }
 
 TEST_F(DialogScrollTest, DialogThatFitsNeverScrolls) {
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, FullScreenProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, FullScreenProc, 0));
     ASSERT_NE(dialog, nullptr);
     SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(dialog, SB_VERT, &info);

@@ -114,8 +114,9 @@ TEST_F(DialogTemplateTest, TemplatesCutShortAreRefused) {
 
 TEST_F(DialogTemplateTest, CreationDataOfBothFormsStartsWithItsSize) {
     // A classic item whose creation data is the size word 4 and one data word.
-    std::vector<WORD> classic = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,  // header, no fields
-                                 0, 0x5000, 0, 0, 0, 0, 0, 0, 7,     // item: style, ids
+    std::vector<WORD> classic = {0,      0,      0, 0, 1,     0, 0, 0, 0,
+                                 0,      0,      0,                        // header, no fields
+                                 0,      0x5000, 0, 0, 0,     0, 0, 0, 7,  // item: style, ids
                                  0xFFFF, 0x0082, 0, 4, 0xBEEF};
     auto parsed = ParseDialogTemplate(std::as_bytes(std::span(classic)));
     ASSERT_TRUE(parsed);

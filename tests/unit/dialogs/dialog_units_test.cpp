@@ -49,7 +49,8 @@ TEST_P(DialogUnitsTest, ControlsArePlacedByTheFontsBaseUnits) {
     Units base = MeasuredBaseUnits(GetParam().dpi);
     ASSERT_GT(base.x, 0);
     ASSERT_GT(base.y, 0);
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, PassiveProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, PassiveProc, 0));
     ASSERT_NE(dialog, nullptr);
 
     RECT probe{4, 8, 117, 111};
@@ -86,7 +87,8 @@ TEST_P(DialogUnitsTest, FontFollowsTheDensity) {
     // The character height grows with the dots per inch (within rounding of the font sizes).
     double expected = at96.y * GetParam().dpi / 96.0;
     EXPECT_NEAR(here.y, expected, 2.0 + expected * 0.1);
-    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, PassiveProc, 0));
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, PassiveProc, 0));
     ASSERT_NE(dialog, nullptr);
     auto font = reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, 1022, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
@@ -97,7 +99,8 @@ TEST_P(DialogUnitsTest, FontFollowsTheDensity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, DialogUnitsTest,
-                         ::testing::Values(Density{"smartphone5", 96}, Density{"smartphone5-131", 131},
+                         ::testing::Values(Density{"smartphone5", 96},
+                                           Density{"smartphone5-131", 131},
                                            Density{"smartphone5-192", 192}),
                          [](const auto& info) { return std::to_string(info.param.dpi); });
 

@@ -106,8 +106,8 @@ class ModalDialogTest : public cemapi_test::StoreTest {
         wc.lpfnWndProc = OwnerProc;
         wc.lpszClassName = u"DialogOwner";
         RegisterClassW(&wc);
-        owner_ = CreateWindowExW(0, u"DialogOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 240,
-                                 320, nullptr, nullptr, nullptr, nullptr);
+        owner_ = CreateWindowExW(0, u"DialogOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(owner_, nullptr);
         Current().owner = owner_;
     }
@@ -131,7 +131,7 @@ TEST_F(ModalDialogTest, LoopDispatchesPostsAndStoreNotificationsThenReturnsTheEn
     Bytes draft = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"counted");
     ASSERT_FALSE(draft.empty());
     Current().afterPosts = [&] {
-        EXPECT_EQ(Move(draft, PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_OUTBOX_ENTRYID), S_OK);
+        EXPECT_EQ(Move(draft, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID), S_OK);
     };
 
     INT_PTR result = DialogBoxIndirectParamW(nullptr, Template(100), owner_, ScriptedProc, 77);
