@@ -4,7 +4,11 @@
 #include <pthread.h>
 
 #include "controls/controls.h"
+#include "input_delivery.h"
+#include "message_queue.h"
+#include "painting.h"
 #include "remote_requests.h"
+#include "window_description.h"
 
 namespace user {
 namespace {
@@ -41,6 +45,9 @@ void EnsureStarted() {
     started = true;
     RegisterRemoteRequestHandlers();
     RegisterStandardControls();
+    RegisterInputHandlers();
+    RegisterDescriptionHandler();
+    if (!PaintSource()) PaintSource() = NextPaintMessage;
 }
 
 Window* FindLocal(HWND handle) {
