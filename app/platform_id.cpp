@@ -2,6 +2,7 @@
 // Nothing is kept: every call asks the platform again.
 #include "app/platform_id.h"
 
+#include "accounting/platform_code.h"
 #include "windows.h"
 
 int ReadPlatformFamily() {
@@ -18,33 +19,33 @@ int ReadPlatformFamily() {
 static int SmartphoneCode(DWORD majorVersion) {
     switch (majorVersion) {
         case 3:
-            return 21;
+            return kPlatformCodeSmartphone3;
         case 4:
-            return 31;
+            return kPlatformCodeSmartphone4;
         case 5:
-            return 51;
+            return kPlatformCodeSmartphone5;
         default:
-            return 0;
+            return kPlatformCodeUnknown;
     }
 }
 
 static int PocketPcCode(DWORD majorVersion) {
     switch (majorVersion) {
         case 4:
-            return 32;
+            return kPlatformCodePocketPc4;
         case 5:
-            return 52;
+            return kPlatformCodePocketPc5;
         default:
-            return 0;
+            return kPlatformCodeUnknown;
     }
 }
 
 int ReadPlatformCode() {
     OSVERSIONINFO version = {};
     version.dwOSVersionInfoSize = sizeof version;
-    if (!GetVersionEx(&version)) return 0;
+    if (!GetVersionEx(&version)) return kPlatformCodeUnknown;
     int family = ReadPlatformFamily();
     if (family == 1) return SmartphoneCode(version.dwMajorVersion);
     if (family == 2) return PocketPcCode(version.dwMajorVersion);
-    return 0;
+    return kPlatformCodeUnknown;
 }

@@ -5,5 +5,6 @@
 // PlatformFamily: 0 any other device, 1 Smartphone, 2 Pocket PC.
 int ReadPlatformFamily();
 
-// PlatformCode: 21, 31, 51 (Smartphone, OS 3, 4, 5), 32, 52 (Pocket PC, OS 4, 5), 0 otherwise.
+// PlatformCode (accounting/platform_code.h): Smartphone OS 3, 4, 5 or Pocket PC OS 4, 5;
+// kPlatformCodeUnknown for any other device. Start-up stores it in `platformCode`.
 int ReadPlatformCode();

@@ -1,6 +1,14 @@
 # Helpers shared by every folder's CMakeLists.txt.
 include_guard(GLOBAL)
 
+# The device's internal headers ("device/root.h", "device/channel.h", ...) are offered only to the
+# folders that make up or test the device: platform/, device/, tests/, bench/ and fuzz/ call this
+# once at their top. The program's folders (accounting/, store/, screens/, app/) see the public
+# platform headers of platform/include alone, so program code cannot reach into the device.
+macro(device_internal_headers)
+  include_directories(${PROJECT_SOURCE_DIR}/platform/internal)
+endmacro()
+
 # quorvel_add_gtest(NAME SOURCES... LIBS ...)
 # One GoogleTest executable, its cases registered with CTest one by one.
 function(quorvel_add_gtest name)
@@ -19,3 +27,4 @@ function(quorvel_add_bench name)
 endfunction()
 
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/DeviceProgram.cmake)

@@ -7,15 +7,12 @@
 #include <string>
 
 #include "accounting/message_length.h"
-#include "app/platform_id.h"
+#include "accounting/platform_code.h"
 #include "store/folder_statistics.h"
 #include "store/message_columns.h"
 #include "store/store_session.h"
 
 namespace {
-
-constexpr int kPlatformCodeOldSmartphone = 21;
-constexpr int kPlatformCodeOldPocketPc = 32;
 
 // Opens a message of the folder; none when it cannot be opened.
 IMessage* OpenMessage(IMAPIFolder* folder, ULONG entryIdLength, const BYTE* entryId) {
@@ -65,8 +62,7 @@ void CopySubject(const SPropValue& value, MessageTexts* texts) {
 }
 
 bool BodyIsRead() {
-    int code = ReadPlatformCode();
-    return code == kPlatformCodeOldSmartphone || code == kPlatformCodeOldPocketPc;
+    return platformCode == kPlatformCodeSmartphone3 || platformCode == kPlatformCodePocketPc4;
 }
 
 // One read of at most 1999 units into the zeroed buffer; the text ends at its first zero.

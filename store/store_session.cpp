@@ -1,7 +1,7 @@
 // OpenSession, OpenSmsStore and StopMessaging over the process-wide StoreSession.
 #include "store/store_session.h"
 
-#include "app/platform_id.h"
+#include "accounting/platform_code.h"
 #include "store/app_context.h"
 #include "store/change_sink.h"
 
@@ -9,13 +9,11 @@ StoreSession storeSession = {};
 
 namespace {
 
-constexpr int kPlatformCodeOldSmartphone = 21;
-
 // The stores table's columns, in this order.
 SizedSPropTagArray(2, storeColumns) = {2, {PR_ENTRYID, PR_DISPLAY_NAME_W}};
 
 LPCWSTR SoughtStoreName() {
-    return ReadPlatformCode() == kPlatformCodeOldSmartphone ? u".DEFAULT" : u"SMS";
+    return platformCode == kPlatformCodeSmartphone3 ? u".DEFAULT" : u"SMS";
 }
 
 bool IsSoughtStore(const SRow& row, LPCWSTR name) {

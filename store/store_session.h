@@ -16,7 +16,7 @@ extern StoreSession storeSession;
 // MAPIInitialize, then MAPILogonEx into storeSession.session.
 bool OpenSession();
 
-// Finds the store named ".DEFAULT" (platform code 21) or "SMS" (any other) in the session's
+// Finds the store named ".DEFAULT" (kPlatformCodeSmartphone3) or "SMS" (any other) in the session's
 // stores table and opens it into storeSession.store.
 bool OpenSmsStore(IMAPISession* session);
 

@@ -1,6 +1,7 @@
 // The C runtime's UTF-16 text functions (WCHAR is char16_t, never the host's wchar_t).
 #pragma once
 
+#ifndef RC_INVOKED
 #include <cstdarg>
 
 #include "windef.h"
@@ -25,3 +26,4 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args);
 // The same with an explicit buffer size in characters: never writes more than `count`
 // characters; the terminator only when it fits; returns -1 if the text was cut.
 int _snwprintf(LPWSTR buffer, std::size_t count, LPCWSTR format, ...);
+#endif  // RC_INVOKED

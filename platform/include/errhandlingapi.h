@@ -3,5 +3,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 DWORD GetLastError();
 void SetLastError(DWORD error);
+#endif  // RC_INVOKED

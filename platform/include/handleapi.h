@@ -3,4 +3,6 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 BOOL CloseHandle(HANDLE handle);
+#endif  // RC_INVOKED

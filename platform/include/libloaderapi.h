@@ -3,6 +3,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 
@@ -16,3 +17,4 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL resourceData);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 BOOL FreeResource(HGLOBAL resourceData);
+#endif  // RC_INVOKED

@@ -3,12 +3,13 @@
 
 #include "windef.h"
 
-#define PROCESS_TERMINATE 0x0001u
-#define PROCESS_QUERY_INFORMATION 0x0400u
-#define SYNCHRONIZE 0x00100000u
-#define PROCESS_ALL_ACCESS 0x001F0FFFu
-#define STILL_ACTIVE 0x00000103u
+#define PROCESS_TERMINATE 0x0001
+#define PROCESS_QUERY_INFORMATION 0x0400
+#define SYNCHRONIZE 0x00100000
+#define PROCESS_ALL_ACCESS 0x001F0FFF
+#define STILL_ACTIVE 0x00000103
 
+#ifndef RC_INVOKED
 struct STARTUPINFOW {
     DWORD cb;
     LPWSTR lpReserved;
@@ -50,3 +51,4 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetCurrentProcessId();
 HANDLE GetCurrentProcess();
 [[noreturn]] void ExitProcess(UINT exitCode);
+#endif  // RC_INVOKED

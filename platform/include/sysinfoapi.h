@@ -5,6 +5,7 @@
 
 #define VER_PLATFORM_WIN32_CE 3
 
+#ifndef RC_INVOKED
 void GetLocalTime(LPSYSTEMTIME systemTime);
 BOOL SetLocalTime(const SYSTEMTIME* systemTime);
 void GetSystemTime(LPSYSTEMTIME systemTime);
@@ -13,3 +14,4 @@ DWORD GetTickCount();  // milliseconds since the host started; not moved by SetL
 // a smaller size, ERROR_INVALID_PARAMETER for a larger one.
 BOOL GetVersionExW(LPOSVERSIONINFOW versionInformation);
 #define GetVersionEx GetVersionExW
+#endif  // RC_INVOKED

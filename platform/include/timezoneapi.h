@@ -3,6 +3,8 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
 LONG CompareFileTime(const FILETIME* first, const FILETIME* second);
+#endif  // RC_INVOKED

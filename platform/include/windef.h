@@ -2,8 +2,10 @@
 // records (time, rectangles, identifiers) that every other header uses.
 #pragma once
 
+#ifndef RC_INVOKED
 #include <cstddef>
 #include <cstdint>
+#endif  // RC_INVOKED
 
 #define WINAPI
 #define CALLBACK
@@ -19,6 +21,7 @@
 
 #define MAX_PATH 260
 
+#ifndef RC_INVOKED
 typedef char16_t WCHAR;
 typedef WCHAR* LPWSTR;
 typedef WCHAR* PWSTR;
@@ -163,3 +166,4 @@ struct OSVERSIONINFOW {
 typedef OSVERSIONINFOW OSVERSIONINFO;
 typedef OSVERSIONINFOW* LPOSVERSIONINFOW;
 typedef OSVERSIONINFOW* LPOSVERSIONINFO;
+#endif  // RC_INVOKED

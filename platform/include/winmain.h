@@ -5,5 +5,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine,
                    int showCommand);
+#endif  // RC_INVOKED

@@ -7,11 +7,6 @@
 #include "libloaderapi.h"
 #include "winerror.h"
 
-// A program built without resources links this empty image; one built with them defines its own.
-__attribute__((weak)) std::span<const std::byte> device::ProgramResourceImage() {
-    return {};
-}
-
 namespace user {
 
 const ResourceImage* ProgramResources() {

@@ -13,7 +13,9 @@
 
 #include "accounting/counter_file.h"
 #include "accounting/counter_record.h"
+#include "accounting/platform_code.h"
 #include "accounting/screen_hooks.h"
+#include "app/platform_id.h"
 #include "device/mapi_buffers.h"
 #include "device/message_store.h"
 #include "device/root.h"
@@ -85,6 +87,7 @@ void StoreHostTest::SetUp() {
     appContext = AppContext{};
     SetScreenHooks(ScreenHooks{});
     LoadCounter();
+    platformCode = ReadPlatformCode();
     buffersAtStart_ = device::LiveMapiBuffers();
     ASSERT_TRUE(StartMessaging());
 }

@@ -3,6 +3,7 @@
 //              its instance, and DEVICE_ROOT to OUTPUT, one line each; ends with 7
 //   wait-quit  writes "ready", waits for a quit datagram, writes "quit <sender pid>"; ends with 0
 //   sleep      writes "ready" and stays until it is ended from outside
+//   resources  writes its embedded resource image to OUTPUT; ends with 0
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "device/channel.h"
 #include "device/command_line.h"
+#include "device/resources.h"
 #include "device/utf16.h"
 #include "libloaderapi.h"
 #include "winmain.h"
@@ -52,6 +54,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     std::ofstream out(device::ToUtf8(args[0]));
     if (args[1] == u"report") return Report(out, instance, commandLine);
     if (args[1] == u"wait-quit") return WaitForQuit(out);
+    if (args[1] == u"resources") {
+        const auto image = device::ProgramResourceImage();
+        out.write(reinterpret_cast<const char*>(image.data()),
+                  static_cast<std::streamsize>(image.size()));
+        return 0;
+    }
     if (args[1] == u"sleep") {
         out << "ready" << std::endl;
         for (;;) device::WaitForChannel(-1);

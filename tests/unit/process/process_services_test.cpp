@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "device/channel.h"
 #include "device/install.h"
+#include "device/resources.h"
 #include "device/root.h"
 #include "device/utf16.h"
 #include "errhandlingapi.h"
@@ -114,6 +116,27 @@ TEST_F(ProcessServicesTest, ANameAloneMeansTheWindowsFolderAndDotExe) {
     const auto lines = ReadLines(in);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "\\Windows\\probe.exe");
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(ProcessServicesTest, TheProgramCarriesTheResourcesTheResourceCompilerWrote) {
+    const auto output = Output("resources.bin");
+    PROCESS_INFORMATION info = Start(output, u"resources");
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 1;
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 0u);
+    const std::string written = ReadFileBytes(PROBE_RES);
+    ASSERT_GT(written.size(), 32u);  // more than the empty entry every .res starts with
+    EXPECT_TRUE(ReadFileBytes(output) == written) << "the embedded image is not the .res file";
+    EXPECT_TRUE(device::ProgramResourceImage().empty()) << "this test program has no resources";
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
 }

@@ -7,7 +7,9 @@
 
 #include "accounting/billing_period.h"
 #include "accounting/counter_record.h"
+#include "accounting/platform_code.h"
 #include "accounting/screen_hooks.h"
+#include "app/platform_id.h"
 #include "device/clock.h"
 #include "device/mapi_buffers.h"
 #include "device/root.h"
@@ -90,6 +92,7 @@ void StoreTest::UseProfile(std::string_view profileName) {
     std::string error;
     ASSERT_TRUE(device::CreateDevice(root, profileName, &error)) << error;
     device::UseRoot(root);
+    platformCode = ReadPlatformCode();  // as start-up does
     const std::u16string path = u"\\counter.dat";
     std::memset(counterPath, 0, sizeof counterPath);
     std::copy(path.begin(), path.end(), counterPath);

@@ -23,8 +23,9 @@ class StoreTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Points the process at a new device of the named profile ("smartphone3" gives platform
-    // code 21, "smartphone4" 31, "smartphone5" 51, "pocketpc4" 32, "pocketpc5" 52, "unknown" 0).
+    // Points the process at a new device of the named profile and sets `platformCode` from it,
+    // as start-up does ("smartphone3" gives kPlatformCodeSmartphone3, "pocketpc4"
+    // kPlatformCodePocketPc4, "unknown" kPlatformCodeUnknown, ...).
     void UseProfile(std::string_view profileName);
 
     // StartMessaging on the fake, which must succeed; the log is cleared afterwards.
