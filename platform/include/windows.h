@@ -18,5 +18,9 @@
 #include "timezoneapi.h"
 #include "windef.h"
 #include "winerror.h"
+<<<<<<< HEAD
 #include "winnls.h"
+=======
+#include "wingdi.h"
+>>>>>>> gdi
 #include "winuser.h"

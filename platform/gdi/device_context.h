@@ -1,0 +1,55 @@
+// A device context: the pixels it draws into, where its logical origin lies, what is visible,
+// the objects selected into it and its text colours and modes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cairo_canvas.h"
+#include "pixels.h"
+#include "wingdi.h"
+
+namespace device::gdi {
+
+struct DeviceContext {
+    enum class Kind { Surface, Screen, Memory };
+
+    Kind kind = Kind::Memory;
+    Pixels target;
+    POINT origin{0, 0};                  // surface position of logical (0, 0)
+    std::vector<RECT> clip;              // visible parts, surface coordinates, inside the target
+    std::vector<std::uint32_t> scratch;  // the screen context's own pixels
+
+    HBRUSH brush = nullptr;
+    HPEN pen = nullptr;
+    HFONT font = nullptr;
+    HBITMAP bitmap = nullptr;  // memory contexts only
+    bool monochrome = false;   // the selected bitmap has one bit per pixel
+
+    COLORREF textColor = 0x000000;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    POINT position{0, 0};  // MoveToEx / LineTo, logical
+
+    CairoCanvas canvas;  // made on first text output, dropped when the target changes
+
+    // Logical rectangle to surface coordinates.
+    RECT ToSurface(const RECT& logical) const { return Offset(logical, origin); }
+    // Points the context at other pixels, all of them visible (memory contexts).
+    void Retarget(const Pixels& pixels);
+    // Makes what was drawn into `rect` (surface coordinates) black or white in a monochrome
+    // context.
+    void FinishDrawing(const RECT& rect);
+    // Before reading or writing pixels directly after cairo drew, and after writing them.
+    void FlushCanvas() { canvas.Flush(); }
+    void MarkDirty() { canvas.MarkDirty(); }
+};
+
+// The context behind `dc`, or null.
+DeviceContext* FindDc(HDC dc);
+
+// Whether `object` is selected into any context.
+bool IsSelected(HGDIOBJ object);
+
+}  // namespace device::gdi
