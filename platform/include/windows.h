@@ -18,9 +18,6 @@
 #include "timezoneapi.h"
 #include "windef.h"
 #include "winerror.h"
-<<<<<<< HEAD
-#include "winnls.h"
-=======
 #include "wingdi.h"
->>>>>>> gdi
+#include "winnls.h"
 #include "winuser.h"
