@@ -120,9 +120,13 @@ bool OpenLevel(Tracking& tracking, HMENU menu, int x, int y, UINT flags, int par
     const SIZE size = LayOut(level);
     const POINT at = Place(size, x, y, flags);
     RegisterPopupClass();
+    HWND ownerTop = tracking.owner;  // a pop-up window is owned by a top-level window
+    while (ownerTop != nullptr && (GetWindowLongW(ownerTop, GWL_STYLE) & WS_CHILD)) {
+        ownerTop = GetParent(ownerTop);
+    }
     level.window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW,
                                    kPopupMenuClass, nullptr, WS_POPUP | WS_BORDER, at.x, at.y,
-                                   size.cx, size.cy, tracking.owner, nullptr, nullptr, nullptr);
+                                   size.cx, size.cy, ownerTop, nullptr, nullptr, nullptr);
     if (level.window == nullptr) return false;
     tracking.levels.push_back(level);
     ShowWindow(level.window, SW_SHOWNA);

@@ -213,6 +213,14 @@ TEST_F(TrackPopupMenuTest, AQuitMessageEndsTheLoopAndIsLeftForTheOuterOne) {
     EXPECT_EQ(message.wParam, 3u);
 }
 
+TEST_F(TrackPopupMenuTest, AControlCanOwnThePopup) {
+    tracked.keys = {VK_DOWN, VK_DOWN, VK_RETURN};
+    PostMessageW(owner, WM_USER, 0, 0);
+    EXPECT_EQ(
+        static_cast<UINT>(TrackPopupMenuEx(menus_.popup, TPM_RETURNCMD, 10, 10, field_, nullptr)),
+        kReset);
+}
+
 TEST_F(TrackPopupMenuTest, RefusesWhatItCannotTrack) {
     EXPECT_FALSE(TrackPopupMenuEx(reinterpret_cast<HMENU>(0x1234), 0, 0, 0, owner, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
