@@ -12,6 +12,7 @@
 #include "accounting/message_length.h"
 #include "device/clock.h"
 #include "device/root.h"
+#include "temp_device.h"
 
 namespace {
 
@@ -54,25 +55,22 @@ BENCHMARK(BM_CountSegmentsNonGsmLast)->Arg(1)->Arg(160)->Arg(1999);
 
 // The check at every check point on a day that has already been brought up to date.
 void BM_CheckBillingPeriodSameDay(benchmark::State& state) {
-    char pattern[] = "/tmp/quorvel-accounting-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        state.SkipWithError("no temporary directory");
+    test_support::TempDevice device({.prefix = "quorvel-accounting-bench", .profile = nullptr});
+    if (!device.ok()) {
+        state.SkipWithError(device.error().c_str());
         return;
     }
-    device::UseRoot(pattern);
     SYSTEMTIME now{};
     now.wYear = 2007;
     now.wMonth = 3;
     now.wDay = 15;
     now.wHour = 12;
-    device::FreezeLocalTime(&now);
+    device.FreezeClock(now);
     SetDefaults(&counterRecord);
     for (auto _ : state) {
         CheckBillingPeriod();
         benchmark::DoNotOptimize(counterRecord.day);
     }
-    device::FreezeLocalTime(nullptr);
-    std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_CheckBillingPeriodSameDay);
 

@@ -17,6 +17,8 @@
 #include "device/message_store.h"
 #include "device/profile.h"
 #include "device/root.h"
+#include "sms_logon.h"
+#include "temp_device.h"
 
 namespace {
 
@@ -49,76 +51,22 @@ const bool kIsWriter = [] {
 class BenchDevice {
   public:
     BenchDevice() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-cemapi-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        root_ = pattern;
-        std::string error;
-        device::CreateDevice(root_, "smartphone5", &error);
-        std::ofstream(root_ / "profile", std::ios::app) << "smsSendDelayMs=0\n";
-        ::setenv("DEVICE_ROOT", root_.c_str(), 1);
-        device::UseRoot(root_);
+        if (!device_.ok()) return;
+        std::ofstream(root() / "profile", std::ios::app) << "smsSendDelayMs=0\n";
+        device::UseRoot(root());  // a fresh look at the profile
         for (int i = 0; i < kRows; ++i)
             device::ReceiveSms(u"+4917012345", u"benchmark text", nullptr);
-        MAPIInitialize(nullptr);
-        MAPILogonEx(0, nullptr, nullptr, 0, &session_);
-        OpenStore();
+        test_support::LogonSms(&logon_);
     }
-    ~BenchDevice() {
-        if (store_ != nullptr) store_->Release();
-        if (session_ != nullptr) {
-            session_->Logoff(0, 0, 0);
-            session_->Release();
-        }
-        MAPIUninitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    IMsgStore* store() const { return store_; }
-    const std::filesystem::path& root() const { return root_; }
+    ~BenchDevice() { test_support::LogoffSms(&logon_); }
+    IMsgStore* store() const { return logon_.store; }
+    const std::filesystem::path& root() const { return device_.root(); }
 
-    IMAPIFolder* Folder(ULONG tag) {
-        SizedSPropTagArray(1, tags) = {1, {tag}};
-        ULONG count = 0;
-        LPSPropValue values = nullptr;
-        IMAPIFolder* folder = nullptr;
-        if (store_->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count,
-                             &values) == S_OK) {
-            ULONG type = 0;
-            store_->OpenEntry(values[0].Value.bin.cb,
-                              reinterpret_cast<LPENTRYID>(values[0].Value.bin.lpb), nullptr,
-                              MAPI_BEST_ACCESS, &type, reinterpret_cast<LPUNKNOWN*>(&folder));
-        }
-        MAPIFreeBuffer(values);
-        return folder;
-    }
+    IMAPIFolder* Folder(ULONG tag) { return test_support::OpenSpecialFolder(logon_.store, tag); }
 
   private:
-    void OpenStore() {
-        IMAPITable* table = nullptr;
-        if (session_ == nullptr || session_->GetMsgStoresTable(MAPI_UNICODE, &table) != S_OK)
-            return;
-        for (;;) {
-            LPSRowSet rows = nullptr;
-            if (table->QueryRows(1, 0, &rows) != S_OK || rows->cRows != 1) {
-                FreeProws(rows);
-                break;
-            }
-            const SPropValue* props = rows->aRow[0].lpProps;
-            if (store_ == nullptr && std::u16string(props[1].Value.lpszW) == u"SMS") {
-                ULONG type = 0;
-                session_->OpenEntry(props[0].Value.bin.cb,
-                                    reinterpret_cast<LPENTRYID>(props[0].Value.bin.lpb), nullptr,
-                                    MAPI_BEST_ACCESS, &type, reinterpret_cast<LPUNKNOWN*>(&store_));
-            }
-            FreeProws(rows);
-        }
-        table->Release();
-    }
-
-    std::filesystem::path root_;
-    IMAPISession* session_ = nullptr;
-    IMsgStore* store_ = nullptr;
+    test_support::TempDevice device_{{.prefix = "quorvel-cemapi-bench"}};
+    test_support::SmsLogon logon_;
 };
 
 BenchDevice& Device() {

@@ -13,6 +13,7 @@
 
 #include "device/channel.h"
 #include "device/root.h"
+#include "temp_device.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ constexpr std::uint32_t kPong = 241;
 class EchoDevice {
   public:
     EchoDevice() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        dir_ = pattern;
-        std::string error;
-        if (!device::CreateDevice(dir_ / "device", "smartphone5", &error)) std::abort();
-        device::UseRoot(dir_ / "device");
-        if (!device::AttachProcess(u"\\Windows\\bench.exe")) std::abort();
+        if (!device_.ok()) std::abort();
         const DWORD parent = device::CurrentProcess().pid;
         int ready[2];
         if (::pipe(ready) != 0) std::abort();
@@ -45,8 +39,6 @@ class EchoDevice {
     ~EchoDevice() {
         ::kill(echo_, SIGKILL);
         ::waitpid(echo_, nullptr, 0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
     DWORD echo() const { return static_cast<DWORD>(echo_); }
     long pongs = 0;
@@ -65,7 +57,8 @@ class EchoDevice {
         }
     }
 
-    std::filesystem::path dir_;
+    test_support::TempDevice device_{
+        {.prefix = "quorvel-bench", .process = u"\\Windows\\bench.exe"}};
     pid_t echo_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "device/channel.h"
 #include "device/root.h"
 #include "device/user.h"
+#include "temp_device.h"
 #include "windows.h"
 
 namespace {
@@ -33,12 +34,7 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 class BenchDevice {
   public:
     BenchDevice() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-user-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        root_ = pattern;
-        device::UseRoot(root_);
-        device::AttachProcess(u"\\Windows\\userbench.exe");
+        if (!device_.ok()) return;
         WNDCLASSW wc{};
         wc.lpfnWndProc = CountingProc;
         wc.lpszClassName = u"Bench";
@@ -46,16 +42,13 @@ class BenchDevice {
         window_ = CreateWindowExW(0, u"Bench", u"bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr);
     }
-    ~BenchDevice() {
-        DestroyWindow(window_);
-        device::DetachProcess();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    ~BenchDevice() { DestroyWindow(window_); }
     HWND window() const { return window_; }
 
   private:
-    std::filesystem::path root_;
+    test_support::TempDevice device_{{.prefix = "quorvel-user-bench",
+                                      .profile = nullptr,
+                                      .process = u"\\Windows\\userbench.exe"}};
     HWND window_ = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "device/channel.h"
 #include "device/root.h"
 #include "fuzz/fuzz_check.h"
+#include "temp_device.h"
 
 namespace {
 
@@ -37,25 +38,14 @@ struct Delivery {
 Delivery delivery;
 int sender = -1;
 
-void RemoveRoot(const std::filesystem::path& root) {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-}
-
-std::filesystem::path& RootPath() {
-    static std::filesystem::path* root = new std::filesystem::path;
-    return *root;
-}
-
 // A device of its own in a temporary root, this process attached, a handler, and a socket
 // connected to this process's channel.
 bool Setup() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    RootPath() = pattern;
-    std::atexit([] { RemoveRoot(RootPath()); });
-    device::UseRoot(RootPath());
-    if (!device::AttachProcess(u"\\Windows\\fuzz.exe")) return false;
+    // Made once and removed at exit, after the last input.
+    static auto* device = new test_support::TempDevice(
+        {.prefix = "quorvel-fuzz", .profile = nullptr, .process = u"\\Windows\\fuzz.exe"});
+    std::atexit([] { delete device; });
+    if (!device->ok()) return false;
     device::SetDatagramHandler(kHandledKind, [](DWORD from, std::span<const std::byte> payload) {
         ++delivery.calls;
         delivery.sender = from;

@@ -15,6 +15,7 @@
 #include "device/root.h"
 #include "device/utf16.h"
 #include "fuzz/fuzz_check.h"
+#include "temp_device.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr char16_t kPathUnits[] = {u'\\', u'\\', u'/', u'/',      u'.',      u'.', u'.', u'a',
                                    u'A',  u'q',  u'Q', u'\u00C4', u'\u00E4', u' ', 0,    0xD800};
-
-fs::path& RootPath() {
-    static fs::path* root = new fs::path;
-    return *root;
-}
 
 void MakeFile(const fs::path& relative) {
     const fs::path file = device::FileSystemRoot() / relative;
@@ -36,14 +32,11 @@ void MakeFile(const fs::path& relative) {
 
 // A device in a temporary root, with a few names for the case-blind matching to find.
 bool Setup() {
-    std::string pattern = (fs::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    RootPath() = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(RootPath(), ignored);
-    });
-    device::UseRoot(RootPath());
+    // Made once and removed at exit, after the last input.
+    static auto* device =
+        new test_support::TempDevice({.prefix = "quorvel-fuzz", .profile = nullptr});
+    std::atexit([] { delete device; });
+    if (!device->ok()) return false;
     MakeFile("Program Files/Quorvel/counter.dat");
     MakeFile("Windows/tmail.exe");
     MakeFile("\xC3\x84rger/a.txt");  // "Ärger"

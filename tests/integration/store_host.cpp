@@ -16,6 +16,7 @@
 #include "accounting/platform_code.h"
 #include "accounting/screen_hooks.h"
 #include "app/platform_id.h"
+#include "counter_place.h"
 #include "device/mapi_buffers.h"
 #include "device/message_store.h"
 #include "device/root.h"
@@ -70,17 +71,9 @@ bool RunMessageLoopUntil(const std::function<bool()>& done) {
 }  // namespace
 
 void StoreHostTest::SetUp() {
-    char pattern[] = "/tmp/quorvel-store-host-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    std::string error;
-    ASSERT_TRUE(device::CreateDevice(root_, "smartphone5", &error)) << error;
-    device::UseRoot(root_);
-    ::setenv("DEVICE_ROOT", root_.c_str(), 1);
-    fs::create_directories(device::FileSystemRoot() / "Program Files" / "Quorvel");
-    const std::u16string path = u"\\Program Files\\Quorvel\\counter.dat";
-    std::memset(counterPath, 0, sizeof counterPath);
-    std::copy(path.begin(), path.end(), counterPath);
+    TempDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    test_support::PlaceCounterFile(u"\\Program Files\\Quorvel\\counter.dat");
     counterRecord = CounterRecord{};
     storeSession = StoreSession{};
     folderTable = FolderTable{};
@@ -100,9 +93,7 @@ void StoreHostTest::TearDown() {
     EXPECT_EQ(device::LiveMapiObjects(), 0);
     EXPECT_EQ(device::LiveMapiBuffers(), buffersAtStart_);
     SetScreenHooks(ScreenHooks{});
-    ::unsetenv("DEVICE_ROOT");
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    TempDeviceTest::TearDown();
 }
 
 bool StoreHostTest::PumpUntil(const std::function<bool()>& done) {
@@ -111,7 +102,7 @@ bool StoreHostTest::PumpUntil(const std::function<bool()>& done) {
 
 int StoreHostTest::RunDevicectl(const std::vector<std::string>& words,
                                 const std::function<bool()>& settled) {
-    std::vector<std::string> all = {DEVICECTL, "--root", root_.string()};
+    std::vector<std::string> all = {DEVICECTL, "--root", root().string()};
     all.insert(all.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& word : all) argv.push_back(word.data());

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
-class StoreHostTest : public ::testing::Test {
+#include "temp_device_test.h"
+
+class StoreHostTest : public test_support::TempDeviceTest {
   protected:
+    StoreHostTest() : TempDeviceTest({.prefix = "quorvel-store-host"}) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -35,6 +38,5 @@ class StoreHostTest : public ::testing::Test {
     // The word of counter.dat at `index`, read from the host file.
     std::optional<std::int32_t> CounterFileWord(int index) const;
 
-    std::filesystem::path root_;
     long buffersAtStart_ = 0;
 };

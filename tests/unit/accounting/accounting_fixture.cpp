@@ -8,7 +8,7 @@
 
 #include "accounting/billing_period.h"
 #include "accounting/screen_hooks.h"
-#include "device/clock.h"
+#include "counter_place.h"
 #include "device/root.h"
 
 namespace fs = std::filesystem;
@@ -47,14 +47,9 @@ bool SameRecord(const CounterRecord& a, const CounterRecord& b) {
 }
 
 void AccountingTest::SetUp() {
-    char pattern[] = "/tmp/quorvel-accounting-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    device::UseRoot(root_);
-    fs::create_directories(device::FileSystemRoot() / "Program Files" / "Quorvel");
-    const std::u16string path = u"\\Program Files\\Quorvel\\counter.dat";
-    std::memset(counterPath, 0, sizeof counterPath);
-    std::copy(path.begin(), path.end(), counterPath);
+    TempDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    test_support::PlaceCounterFile(u"\\Program Files\\Quorvel\\counter.dat");
     counterRecord = CounterRecord{};
     timeUpdateInProgress = false;
     SetScreenHooks(ScreenHooks{});
@@ -63,14 +58,11 @@ void AccountingTest::SetUp() {
 
 void AccountingTest::TearDown() {
     SetScreenHooks(ScreenHooks{});
-    device::FreezeLocalTime(nullptr);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    TempDeviceTest::TearDown();
 }
 
 void AccountingTest::SetClock(const SYSTEMTIME& now) {
-    clock_ = now;
-    device::FreezeLocalTime(&clock_);
+    device().FreezeClock(now);
 }
 
 fs::path AccountingTest::CounterHostPath() const {

@@ -1,5 +1,5 @@
-// A fresh device root per test, the counter path inside it, a frozen clock and helpers to
-// look at counter.dat from the host side.
+// A temporary device per test (a bare root), the counter path inside it, a frozen clock and helpers
+// to look at counter.dat from the host side.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accounting/counter_record.h"
+#include "temp_device_test.h"
 #include "windows.h"
 
 SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
@@ -20,8 +21,9 @@ CounterRecord RecordOn(int year, int month, int day, int billingDay);
 
 bool SameRecord(const CounterRecord& a, const CounterRecord& b);
 
-class AccountingTest : public ::testing::Test {
+class AccountingTest : public test_support::TempDeviceTest {
   protected:
+    AccountingTest() : TempDeviceTest({.prefix = "quorvel-accounting", .profile = nullptr}) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -33,9 +35,6 @@ class AccountingTest : public ::testing::Test {
     std::optional<std::vector<uint8_t>> CounterBytes() const;
     void WriteCounterBytes(const std::vector<uint8_t>& bytes) const;
     void RemoveCounterFile() const;
-
-    std::filesystem::path root_;
-    SYSTEMTIME clock_{};
 };
 
 // The little-endian bytes of a record, written out word by word.

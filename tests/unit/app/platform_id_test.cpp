@@ -3,40 +3,28 @@
 #include "app/platform_id.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "device/root.h"
+#include "temp_device_test.h"
 #include "windows.h"
 
 namespace {
 
 // A temporary device root whose profile names the given platform type and major version.
-class PlatformIdTest : public ::testing::Test {
+class PlatformIdTest : public test_support::TempDeviceTest {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-platform-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        std::string error;
-        ASSERT_TRUE(device::CreateDevice(root_, "smartphone5", &error)) << error;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    PlatformIdTest() : TempDeviceTest({.prefix = "quorvel-platform"}) {}
     void UseDevice(const std::string& platformType, int osMajor) {
         {
-            std::ofstream file(root_ / "profile", std::ios::trunc);
+            std::ofstream file(root() / "profile", std::ios::trunc);
             file << "platformType=" << platformType << "\nosMajor=" << osMajor << "\n";
         }
-        device::UseRoot(root_);  // a fresh look at the profile
+        device::UseRoot(root());  // a fresh look at the profile
     }
-    std::filesystem::path root_;
 };
 
 struct FamilyCase {
@@ -106,10 +94,7 @@ TEST_F(PlatformIdTest, RealProfiles) {
                           {"pocketpc4", 32},   {"pocketpc5-131", 52},   {"unknown", 0},
                           {"blank-192", 0}};
     for (const Case& c : cases) {
-        std::filesystem::path root = root_ / c.profile;
-        std::string error;
-        ASSERT_TRUE(device::CreateDevice(root, c.profile, &error)) << error;
-        device::UseRoot(root);
+        ASSERT_TRUE(device().UseProfile(c.profile)) << device().error();
         EXPECT_EQ(ReadPlatformCode(), c.code) << c.profile;
     }
 }

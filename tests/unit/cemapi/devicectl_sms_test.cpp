@@ -30,11 +30,11 @@ std::string Slurp(const std::filesystem::path& file) {
 class DevicectlSms : public StoreTest {
   protected:
     Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        auto in = root_ / "stdin";
-        auto out = root_ / "stdout";
-        auto err = root_ / "stderr";
+        auto in = root() / "stdin";
+        auto out = root() / "stdout";
+        auto err = root() / "stderr";
         std::ofstream(in, std::ios::binary) << input;
-        std::vector<std::string> words{DEVICECTL, "--root", root_.string(), "sms"};
+        std::vector<std::string> words{DEVICECTL, "--root", root().string(), "sms"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());

@@ -54,7 +54,7 @@ class Notifications : public StoreTest {
 
     // Starts the peer program with this case's device root.
     pid_t Spawn(const std::vector<std::string>& args) {
-        std::vector<std::string> env{"DEVICE_ROOT=" + root_.string()};
+        std::vector<std::string> env{"DEVICE_ROOT=" + root().string()};
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::string(*e).rfind("DEVICE_ROOT=", 0) != 0) env.emplace_back(*e);
         }
@@ -221,8 +221,8 @@ TEST_F(Notifications, ALostSignalOnlyDelaysTheNotification) {
 }
 
 TEST_F(Notifications, SubscriberInAnotherProcessSeesTheWritersChangesExactly) {
-    auto output = root_ / "seen.txt";
-    auto ready = root_ / "ready";
+    auto output = root() / "seen.txt";
+    auto ready = root() / "ready";
     Bytes drafts = FolderId(PR_CE_IPM_DRAFTS_ENTRYID);
     Bytes outbox = FolderId(PR_IPM_OUTBOX_ENTRYID);
     Bytes sent = FolderId(PR_IPM_SENTMAIL_ENTRYID);
@@ -254,8 +254,8 @@ TEST_F(Notifications, SubscriberInAnotherProcessSeesTheWritersChangesExactly) {
 
 TEST_F(Notifications, TwoWritersThousandMovesEachNoneLost) {
     constexpr int kMoves = 1000;
-    auto output = root_ / "seen.txt";
-    auto ready = root_ / "ready";
+    auto output = root() / "seen.txt";
+    auto ready = root() / "ready";
     pid_t peer =
         Spawn({"subscribe", output.string(), ready.string(), std::to_string(2 * (kMoves + 1))});
     ASSERT_TRUE(AwaitFile(ready));
@@ -314,7 +314,7 @@ TEST_F(Notifications, WriterKilledMidRunLosesNothingCommittedAndCorruptsNothing)
     EXPECT_EQ(EntriesOf(lastFolder), std::vector<Bytes>{moved});
     EXPECT_TRUE(EntriesOf(otherFolder).empty());
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((root_ / "store.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((root() / "store.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* check = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);

@@ -75,57 +75,30 @@ void PumpPending() {
 }
 
 void StoreTest::SetUp() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorvel-cemapi-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::string error;
-    ASSERT_TRUE(device::CreateDevice(root_, profile_, &error)) << error;
-    device::UseRoot(root_);
+    setup_.profile = profile_.c_str();
+    TempDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     buffersBefore_ = device::LiveMapiBuffers();
-    ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
-    ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session_), S_OK);
-    IMAPITable* stores = nullptr;
-    ASSERT_EQ(session_->GetMsgStoresTable(MAPI_UNICODE, &stores), S_OK);
-    SizedSPropTagArray(2, columns) = {2, {PR_ENTRYID, PR_DISPLAY_NAME_W}};
-    ASSERT_EQ(stores->SetColumns(reinterpret_cast<LPSPropTagArray>(&columns), 0), S_OK);
-    std::u16string wanted = device::CurrentProfile().smsStore;
-    for (;;) {
-        LPSRowSet rows = nullptr;
-        ASSERT_EQ(stores->QueryRows(1, 0, &rows), S_OK);
-        if (rows->cRows != 1) {
-            FreeProws(rows);
-            break;
-        }
-        const SPropValue* props = rows->aRow[0].lpProps;
-        if (props[1].Value.lpszW == wanted) {
-            LPUNKNOWN object = nullptr;
-            ULONG type = 0;
-            ASSERT_EQ(session_->OpenEntry(props[0].Value.bin.cb,
-                                          reinterpret_cast<LPENTRYID>(props[0].Value.bin.lpb),
-                                          nullptr, MAPI_BEST_ACCESS, &type, &object),
-                      S_OK);
-            EXPECT_EQ(type, MAPI_STORE);
-            store_ = static_cast<IMsgStore*>(object);
-        }
-        FreeProws(rows);
-    }
-    stores->Release();
-    ASSERT_NE(store_, nullptr);
+    test_support::SmsLogon logon;
+    const bool opened = test_support::LogonSms(&logon);
+    session_ = logon.session;
+    store_ = logon.store;
+    ASSERT_TRUE(opened) << "no logon to the SMS store";
 }
 
 void StoreTest::TearDown() {
-    if (store_ != nullptr) store_->Release();
-    if (session_ != nullptr) {
-        EXPECT_EQ(session_->Logoff(0, 0, 0), S_OK);
-        session_->Release();
-    }
-    MAPIUninitialize();
+    test_support::SmsLogon logon{session_, store_};
+    EXPECT_TRUE(test_support::LogoffSms(&logon));
+    session_ = nullptr;
+    store_ = nullptr;
     EXPECT_EQ(device::LiveMapiObjects(), 0);
     EXPECT_EQ(device::LiveMapiBuffers(), buffersBefore_);
     device::DetachProcess();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    TempDeviceTest::TearDown();
+}
+
+IMAPIFolder* StoreTest::OpenFolder(ULONG folderTag) {
+    return test_support::OpenSpecialFolder(store_, folderTag);
 }
 
 Bytes StoreTest::FolderId(ULONG folderTag) {
@@ -138,17 +111,6 @@ Bytes StoreTest::FolderId(ULONG folderTag) {
     if (hr == S_OK && count == 1) id = BytesOf(values[0].Value.bin);
     MAPIFreeBuffer(values);
     return id;
-}
-
-IMAPIFolder* StoreTest::OpenFolder(ULONG folderTag) {
-    Bytes id = FolderId(folderTag);
-    LPUNKNOWN object = nullptr;
-    ULONG type = 0;
-    if (store_->OpenEntry(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()),
-                          nullptr, MAPI_BEST_ACCESS, &type, &object) != S_OK) {
-        return nullptr;
-    }
-    return static_cast<IMAPIFolder*>(object);
 }
 
 Bytes StoreTest::MakeMessage(ULONG folderTag, std::u16string_view subject,

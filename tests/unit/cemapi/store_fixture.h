@@ -1,6 +1,6 @@
-// Test fixture for the message store: a fresh device root per case, a logged-on session and
-// the SMS store, small functions that make and read messages, and a check at the end that no
-// store object or buffer is left alive.
+// Test fixture for the message store: a temporary device per case, a logged-on session and
+// the SMS store (test_support::LogonSms), small functions that make and read messages, and a check
+// at the end that no store object or buffer is left alive.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cemapi.h"
+#include "sms_logon.h"
+#include "temp_device_test.h"
 
 namespace cemapi_test {
 
@@ -46,8 +48,9 @@ bool PumpUntil(const std::function<bool()>& done);
 // Runs the channel for whatever is waiting now (and a moment more).
 void PumpPending();
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public test_support::TempDeviceTest {
   protected:
+    StoreTest() : TempDeviceTest({.prefix = "quorvel-cemapi"}) {}
     void SetUp() override;
     void TearDown() override;
     // Set before SetUp runs to use another profile.
@@ -68,7 +71,6 @@ class StoreTest : public ::testing::Test {
     RecordingSink sink;
     RecordingSink second;
 
-    std::filesystem::path root_;
     IMAPISession* session_ = nullptr;
     IMsgStore* store_ = nullptr;
     long buffersBefore_ = 0;

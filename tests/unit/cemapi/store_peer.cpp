@@ -16,7 +16,7 @@
 
 #include "cemapi.h"
 #include "device/channel.h"
-#include "device/profile.h"
+#include "sms_logon.h"
 
 namespace {
 
@@ -57,72 +57,9 @@ class LoggingSink final : public IMAPIAdviseSink {
     std::ofstream out_;
 };
 
-struct Logon {
-    IMAPISession* session = nullptr;
-    IMsgStore* store = nullptr;
-};
-
-bool OpenSmsStore(Logon& logon) {
-    if (MAPIInitialize(nullptr) != S_OK ||
-        MAPILogonEx(0, nullptr, nullptr, 0, &logon.session) != S_OK) {
-        return false;
-    }
-    IMAPITable* table = nullptr;
-    if (logon.session->GetMsgStoresTable(MAPI_UNICODE, &table) != S_OK) return false;
-    std::u16string wanted = device::CurrentProfile().smsStore;
-    for (;;) {
-        LPSRowSet rows = nullptr;
-        if (table->QueryRows(1, 0, &rows) != S_OK || rows->cRows != 1) {
-            FreeProws(rows);
-            break;
-        }
-        const SPropValue* props = rows->aRow[0].lpProps;
-        if (logon.store == nullptr && props[1].Value.lpszW == wanted) {
-            ULONG type = 0;
-            LPUNKNOWN object = nullptr;
-            if (logon.session->OpenEntry(props[0].Value.bin.cb,
-                                         reinterpret_cast<LPENTRYID>(props[0].Value.bin.lpb),
-                                         nullptr, MAPI_BEST_ACCESS, &type, &object) == S_OK) {
-                logon.store = static_cast<IMsgStore*>(object);
-            }
-        }
-        FreeProws(rows);
-    }
-    table->Release();
-    return logon.store != nullptr;
-}
-
-void Close(Logon& logon) {
-    if (logon.store != nullptr) logon.store->Release();
-    if (logon.session != nullptr) {
-        logon.session->Logoff(0, 0, 0);
-        logon.session->Release();
-    }
-    MAPIUninitialize();
-}
-
-IMAPIFolder* OpenFolder(IMsgStore* store, ULONG tag) {
-    SizedSPropTagArray(1, tags) = {1, {tag}};
-    ULONG count = 0;
-    LPSPropValue values = nullptr;
-    IMAPIFolder* folder = nullptr;
-    if (store->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count, &values) ==
-        S_OK) {
-        ULONG type = 0;
-        LPUNKNOWN object = nullptr;
-        if (store->OpenEntry(values[0].Value.bin.cb,
-                             reinterpret_cast<LPENTRYID>(values[0].Value.bin.lpb), nullptr,
-                             MAPI_BEST_ACCESS, &type, &object) == S_OK) {
-            folder = static_cast<IMAPIFolder*>(object);
-        }
-    }
-    MAPIFreeBuffer(values);
-    return folder;
-}
-
 int Subscribe(const char* output, const char* ready, long count) {
-    Logon logon;
-    if (!OpenSmsStore(logon)) return 2;
+    test_support::SmsLogon logon;
+    if (!test_support::LogonSms(&logon)) return 2;
     LoggingSink sink(output);
     ULONG connection = 0;
     if (logon.store->Advise(0, nullptr, 0x3C, &sink, &connection) != S_OK) return 2;
@@ -141,67 +78,46 @@ int Subscribe(const char* output, const char* ready, long count) {
         }
     }
     logon.store->Unadvise(connection);
-    Close(logon);
+    test_support::LogoffSms(&logon);
     return 0;
 }
 
-int Mover(long count) {
-    Logon logon;
-    if (!OpenSmsStore(logon)) return 4;
-    IMAPIFolder* drafts = OpenFolder(logon.store, PR_CE_IPM_DRAFTS_ENTRYID);
-    IMAPIFolder* deleted = OpenFolder(logon.store, PR_IPM_WASTEBASKET_ENTRYID);
+// A new saved message in `folder`: its PR_ENTRYID value (for MAPIFreeBuffer), or null.
+LPSPropValue NewMessageId(IMAPIFolder* folder) {
     IMessage* message = nullptr;
-    if (drafts == nullptr || deleted == nullptr ||
-        drafts->CreateMessage(nullptr, 0, &message) != S_OK || message->SaveChanges(0) != S_OK) {
-        return 4;
-    }
+    if (folder->CreateMessage(nullptr, 0, &message) != S_OK) return nullptr;
     SizedSPropTagArray(1, tags) = {1, {PR_ENTRYID}};
-    ULONG n = 0;
+    ULONG count = 0;
     LPSPropValue id = nullptr;
-    if (message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &n, &id) !=
-        S_OK) {
-        return 4;
+    if (message->SaveChanges(0) != S_OK ||
+        message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &count, &id) !=
+            S_OK) {
+        MAPIFreeBuffer(id);
+        id = nullptr;
     }
-    ENTRYLIST list{1, &id[0].Value.bin};
-    int status = 0;
-    for (long i = 0; i < count && status == 0; ++i) {
-        IMAPIFolder* from = i % 2 == 0 ? drafts : deleted;
-        IMAPIFolder* to = i % 2 == 0 ? deleted : drafts;
+    message->Release();
+    return id;
+}
+
+// Creates one message in Drafts and moves it `moves` times, to the folder `otherTag` and back
+// in turn; 0, or 4 when a call fails.
+int MakeAndMove(ULONG otherTag, long moves) {
+    test_support::SmsLogon logon;
+    if (!test_support::LogonSms(&logon)) return 4;
+    IMAPIFolder* drafts = test_support::OpenSpecialFolder(logon.store, PR_CE_IPM_DRAFTS_ENTRYID);
+    IMAPIFolder* other = test_support::OpenSpecialFolder(logon.store, otherTag);
+    LPSPropValue id = drafts != nullptr && other != nullptr ? NewMessageId(drafts) : nullptr;
+    int status = id == nullptr ? 4 : 0;
+    for (long i = 0; i < moves && status == 0; ++i) {
+        ENTRYLIST list{1, &id[0].Value.bin};
+        IMAPIFolder* from = i % 2 == 0 ? drafts : other;
+        IMAPIFolder* to = i % 2 == 0 ? other : drafts;
         if (from->CopyMessages(&list, nullptr, to, 0, nullptr, MESSAGE_MOVE) != S_OK) status = 4;
     }
     MAPIFreeBuffer(id);
-    message->Release();
-    drafts->Release();
-    deleted->Release();
-    Close(logon);
-    return status;
-}
-
-int QueueAndLeave() {
-    Logon logon;
-    if (!OpenSmsStore(logon)) return 4;
-    IMAPIFolder* drafts = OpenFolder(logon.store, PR_CE_IPM_DRAFTS_ENTRYID);
-    IMAPIFolder* outbox = OpenFolder(logon.store, PR_IPM_OUTBOX_ENTRYID);
-    IMessage* message = nullptr;
-    if (drafts == nullptr || outbox == nullptr ||
-        drafts->CreateMessage(nullptr, 0, &message) != S_OK || message->SaveChanges(0) != S_OK) {
-        return 4;
-    }
-    SizedSPropTagArray(1, tags) = {1, {PR_ENTRYID}};
-    ULONG n = 0;
-    LPSPropValue id = nullptr;
-    int status = 4;
-    if (message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), MAPI_UNICODE, &n, &id) ==
-        S_OK) {
-        ENTRYLIST list{1, &id[0].Value.bin};
-        if (drafts->CopyMessages(&list, nullptr, outbox, 0, nullptr, MESSAGE_MOVE) == S_OK)
-            status = 0;
-    }
-    MAPIFreeBuffer(id);
-    message->Release();
-    drafts->Release();
-    outbox->Release();
-    Close(logon);
+    if (drafts != nullptr) drafts->Release();
+    if (other != nullptr) other->Release();
+    test_support::LogoffSms(&logon);
     return status;
 }
 
@@ -210,8 +126,9 @@ int QueueAndLeave() {
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "subscribe" && argc == 5) return Subscribe(argv[2], argv[3], std::atol(argv[4]));
-    if (mode == "mover" && argc == 3) return Mover(std::atol(argv[2]));
-    if (mode == "send" && argc == 2) return QueueAndLeave();
+    if (mode == "mover" && argc == 3)
+        return MakeAndMove(PR_IPM_WASTEBASKET_ENTRYID, std::atol(argv[2]));
+    if (mode == "send" && argc == 2) return MakeAndMove(PR_IPM_OUTBOX_ENTRYID, 1);
     std::fprintf(stderr,
                  "usage: cemapi_store_peer subscribe OUTPUT READY COUNT | mover COUNT | send\n");
     return 64;

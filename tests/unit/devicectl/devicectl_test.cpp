@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_device_test.h"
+
 extern char** environ;
 
 namespace {
@@ -34,36 +36,22 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-class DevicectlTest : public ::testing::Test {
+// A bare temporary device per case, which devicectl makes on first use; probes still running
+// at the end are ended with the device.
+class DevicectlTest : public test_support::TempDeviceTest {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-ctl-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        root_ = dir_ / "device";
-    }
-    void TearDown() override {
-        // End probes a failed case left running (and only those: a pid may have been reused).
-        std::error_code ignored;
-        const auto probe = std::filesystem::canonical(PROBE_PROGRAM, ignored);
-        for (pid_t pid : started_) {
-            const auto exe = "/proc/" + std::to_string(pid) + "/exe";
-            if (std::filesystem::read_symlink(exe, ignored) == probe) ::kill(pid, SIGKILL);
-        }
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    DevicectlTest() : TempDeviceTest({.prefix = "quorvel-ctl", .profile = nullptr}) {}
 
     // Runs devicectl with DEVICE_ROOT set to this test's device.
     Outcome Run(std::vector<std::string> args) {
-        const auto out = dir_ / "stdout", err = dir_ / "stderr";
+        const auto out = device().base() / "stdout", err = device().base() / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        std::vector<std::string> environment{"DEVICE_ROOT=" + root_.string()};
+        std::vector<std::string> environment{"DEVICE_ROOT=" + root().string()};
         for (char** e = environ; *e; ++e) {
             if (!std::string_view(*e).starts_with("DEVICE_ROOT=")) environment.emplace_back(*e);
         }
@@ -95,21 +83,17 @@ class DevicectlTest : public ::testing::Test {
 
     // Starts the probe in `mode` writing to a FIFO, and waits until it reports ready.
     pid_t StartProbe(const std::string& mode, std::ifstream& fifo) {
-        const auto path = dir_ / (mode + ".fifo");
+        const auto path = device().base() / (mode + ".fifo");
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
         const Outcome run = Run({"run", "\\Program Files\\Probe\\probe.exe", path.string(), mode});
         EXPECT_EQ(run.status, 0) << run.err;
         const pid_t pid = std::stoi(run.out);
-        started_.push_back(pid);
         fifo.open(path);
         std::string line;
         EXPECT_TRUE(std::getline(fifo, line));
         EXPECT_EQ(line, "ready");
         return pid;
     }
-
-    std::filesystem::path dir_, root_;
-    std::vector<pid_t> started_;
 };
 
 TEST_F(DevicectlTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
@@ -160,7 +144,7 @@ TEST_F(DevicectlTest, EveryVerbHasHelp) {
 TEST_F(DevicectlTest, InitChoosesTheProfileAndProfileShowsIt) {
     Outcome init = Run({"init", "--profile", "pocketpc4-192"});
     ASSERT_EQ(init.status, 0) << init.err;
-    EXPECT_TRUE(std::filesystem::is_directory(root_ / "fs"));
+    EXPECT_TRUE(std::filesystem::is_directory(root() / "fs"));
     Outcome profile = Run({"profile"});
     EXPECT_EQ(profile.status, 0);
     EXPECT_TRUE(Contains(profile.out, "pocketpc4-192")) << profile.out;
@@ -171,7 +155,7 @@ TEST_F(DevicectlTest, InitChoosesTheProfileAndProfileShowsIt) {
 
 TEST_F(DevicectlTest, RunWaitReportsTheExitCodeAndTheProgramSeesItsDevicePath) {
     InstallProbe();
-    const auto output = dir_ / "report.txt";
+    const auto output = device().base() / "report.txt";
     const Outcome run = Run({"run", "--wait", "\\Program Files\\Probe\\probe.exe", output.string(),
                              "report", "two words"});
     EXPECT_EQ(run.status, 1);  // the probe ends with 7
@@ -190,7 +174,7 @@ TEST_F(DevicectlTest, FailuresExitWithOneAndAMessage) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"install", (dir_ / "missing").string(), "\\Program Files\\X"}, "no such file"},
+        {{"install", (device().base() / "missing").string(), "\\Program Files\\X"}, "no such file"},
         {{"install", PROBE_PROGRAM, "relative\\dir"}, "absolute device path"},
         {{"run", "\\Windows\\absent.exe"}, "no program at \\Windows\\absent.exe"},
         {{"run", "\\Nowhere\\absent.exe"}, "no such device directory"},

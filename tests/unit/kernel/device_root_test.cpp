@@ -21,11 +21,11 @@ unsigned Mode(const fs::path& path) {
 using DeviceRootTest = TempRootTest;
 
 TEST_F(DeviceRootTest, FirstUseCreatesTheDefaultDevice) {
-    EXPECT_EQ(device::Root(), root_);
-    EXPECT_TRUE(fs::is_directory(root_ / "fs" / "Windows"));
-    EXPECT_TRUE(fs::is_directory(root_ / "fs" / "Program Files"));
-    EXPECT_EQ(Mode(root_ / "run"), 0700u);
-    EXPECT_EQ(Mode(root_ / "fs"), 0700u);
+    EXPECT_EQ(device::Root(), root());
+    EXPECT_TRUE(fs::is_directory(root() / "fs" / "Windows"));
+    EXPECT_TRUE(fs::is_directory(root() / "fs" / "Program Files"));
+    EXPECT_EQ(Mode(root() / "run"), 0700u);
+    EXPECT_EQ(Mode(root() / "fs"), 0700u);
     EXPECT_TRUE(fs::is_regular_file(device::ProfilePath()));
     EXPECT_TRUE(fs::is_regular_file(device::ClockOffsetPath()));
     EXPECT_EQ(device::CurrentProfile().name, "smartphone5");
@@ -33,7 +33,7 @@ TEST_F(DeviceRootTest, FirstUseCreatesTheDefaultDevice) {
 
 TEST_F(DeviceRootTest, CreateDeviceWritesTheNamedProfile) {
     std::string error;
-    fs::path other = root_ / "other";
+    fs::path other = root() / "other";
     ASSERT_TRUE(device::CreateDevice(other, "pocketpc4-192", &error)) << error;
     std::ifstream profile(other / "profile");
     std::string text((std::istreambuf_iterator<char>(profile)), {});
@@ -46,7 +46,7 @@ TEST_F(DeviceRootTest, CreateDeviceWritesTheNamedProfile) {
 
 TEST_F(DeviceRootTest, CreateDeviceRejectsAnUnknownProfile) {
     std::string error;
-    EXPECT_FALSE(device::CreateDevice(root_ / "other", "smartphone9", &error));
+    EXPECT_FALSE(device::CreateDevice(root() / "other", "smartphone9", &error));
     EXPECT_NE(error.find("smartphone9"), std::string::npos);
 }
 
@@ -62,7 +62,7 @@ TEST_F(DeviceRootTest, DefaultRootFollowsTheEnvironment) {
     EXPECT_EQ(device::DefaultRootPath(), fs::path("/h/.local/share/quorvel-device"));
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(device::Root(), root_);  // the root chosen by UseRoot stays
+    EXPECT_EQ(device::Root(), root());  // the root chosen by UseRoot stays
 }
 
 struct PathCase {
@@ -124,7 +124,7 @@ TEST_F(DeviceRootTest, ToDevicePathReversesTheMapping) {
 }
 
 TEST_F(DeviceRootTest, ToDevicePathRefusesHostPathsOutsideFs) {
-    EXPECT_FALSE(device::ToDevicePath(root_ / "profile").has_value());
+    EXPECT_FALSE(device::ToDevicePath(root() / "profile").has_value());
     EXPECT_FALSE(device::ToDevicePath("/etc/passwd").has_value());
     EXPECT_FALSE(device::ToDevicePath(device::FileSystemRoot() / ".." / "run").has_value());
 }

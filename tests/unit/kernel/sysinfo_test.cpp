@@ -11,10 +11,7 @@ namespace {
 class SysinfoTest : public TempRootTest {
   protected:
     void UseProfile(const char* name) {
-        std::string error;
-        std::filesystem::path root = root_ / name;
-        ASSERT_TRUE(device::CreateDevice(root, name, &error)) << error;
-        device::UseRoot(root);
+        ASSERT_TRUE(device().UseProfile(name)) << device().error();
     }
 };
 
@@ -116,7 +113,7 @@ TEST_F(SysinfoTest, ProfileFileKeysOverrideTheDefault) {
         std::ofstream file(device::ProfilePath(), std::ios::trunc);
         file << "# hand-written\nplatformType=Pocket PC\nosMajor=6\nstore=SMS\nsmsTextInBody=1\n";
     }
-    device::UseRoot(root_);  // drop the cached profile
+    device::UseRoot(root());  // drop the cached profile
     const device::Profile& profile = device::CurrentProfile();
     EXPECT_EQ(profile.platformType, u"Pocket PC");
     EXPECT_EQ(profile.osMajor, 6u);

@@ -1,37 +1,25 @@
-// A test fixture that gives each case its own temporary device root.
+// The kernel tests' fixture: each case on a bare device root of its own, which the device makes
+// with its default profile on first use.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "device/root.h"
+#include "temp_device_test.h"
 
-class TempRootTest : public ::testing::Test {
+class TempRootTest : public test_support::TempDeviceTest {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-kernel-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        device::UseRoot(root_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    TempRootTest() : TempDeviceTest({.prefix = "quorvel-kernel", .profile = nullptr}) {}
 
     // Creates a host file below fs/ (parents included) holding `text`.
     void MakeHostFile(const std::filesystem::path& relative, const std::string& text = {}) {
         std::filesystem::path file = device::FileSystemRoot() / relative;
         std::filesystem::create_directories(file.parent_path());
-        FILE* stream = fopen(file.c_str(), "wb");
+        FILE* stream = std::fopen(file.c_str(), "wb");
         ASSERT_NE(stream, nullptr);
-        fwrite(text.data(), 1, text.size(), stream);
-        fclose(stream);
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fclose(stream);
     }
-
-    std::filesystem::path root_;
 };

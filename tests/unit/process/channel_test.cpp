@@ -14,7 +14,7 @@
 
 #include "datagram_header.h"
 #include "device/root.h"
-#include "temp_device.h"
+#include "process_fixture.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Delivery {
     std::string payload;
 };
 
-class ChannelTest : public process_test::TempDeviceTest {
+class ChannelTest : public process_test::ProcessTest {
   protected:
     void SetUp() override {
         TempDeviceTest::SetUp();

@@ -8,8 +8,8 @@
 
 #include "errhandlingapi.h"
 #include "handleapi.h"
+#include "process_fixture.h"
 #include "synchapi.h"
-#include "temp_device.h"
 #include "winerror.h"
 
 namespace {
@@ -20,7 +20,7 @@ using process_test::WaitChild;
 
 constexpr char16_t kName[] = u"_QUORVEL_EXE_MUTEX_";
 
-class MutexTest : public process_test::TempDeviceTest {};
+class MutexTest : public process_test::ProcessTest {};
 
 // Creates the mutex; last error as a small number: 0 new, 1 already there, 2 failed.
 int CreateAndClassify(LPCWSTR name, HANDLE* handle) {

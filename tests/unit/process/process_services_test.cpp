@@ -21,9 +21,9 @@
 #include "errhandlingapi.h"
 #include "handleapi.h"
 #include "libloaderapi.h"
+#include "process_fixture.h"
 #include "processthreadsapi.h"
 #include "synchapi.h"
-#include "temp_device.h"
 #include "tlhelp32.h"
 #include "winerror.h"
 
@@ -37,7 +37,7 @@ std::vector<std::string> ReadLines(std::istream& in) {
     return lines;
 }
 
-class ProcessServicesTest : public process_test::TempDeviceTest {
+class ProcessServicesTest : public process_test::ProcessTest {
   protected:
     void SetUp() override {
         TempDeviceTest::SetUp();

@@ -6,7 +6,7 @@
 
 #include "device/channel.h"
 #include "device/root.h"
-#include "temp_device.h"
+#include "process_fixture.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using process_test::ForkChild;
 using process_test::Pipe;
 using process_test::WaitChild;
 
-class ProcessTableTest : public process_test::TempDeviceTest {};
+class ProcessTableTest : public process_test::ProcessTest {};
 
 const device::ProcessInfo* Find(const std::vector<device::ProcessInfo>& list, pid_t pid) {
     auto it = std::find_if(list.begin(), list.end(),

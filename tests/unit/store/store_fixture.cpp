@@ -10,7 +10,7 @@
 #include "accounting/platform_code.h"
 #include "accounting/screen_hooks.h"
 #include "app/platform_id.h"
-#include "device/clock.h"
+#include "counter_place.h"
 #include "device/mapi_buffers.h"
 #include "device/root.h"
 #include "store/app_context.h"
@@ -52,12 +52,10 @@ NOTIFICATION MovedNotification(const fake::Bytes& message, const fake::Bytes* ne
 }
 
 void StoreTest::SetUp() {
-    char pattern[] = "/tmp/quorvel-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    TempDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     UseProfile("smartphone5");
-    clock_ = StoreTestDay();
-    device::FreezeLocalTime(&clock_);
+    device().FreezeClock(StoreTestDay());
     counterRecord = CounterRecord{};
     SetDefaults(&counterRecord);
     timeUpdateInProgress = false;
@@ -82,20 +80,13 @@ void StoreTest::TearDown() {
     EXPECT_EQ(fake::AdvisedSink(), nullptr) << "the sink is still subscribed";
     fake::Reset();
     SetScreenHooks(ScreenHooks{});
-    device::FreezeLocalTime(nullptr);
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
+    TempDeviceTest::TearDown();
 }
 
 void StoreTest::UseProfile(std::string_view profileName) {
-    fs::path root = base_ / std::string(profileName);
-    std::string error;
-    ASSERT_TRUE(device::CreateDevice(root, profileName, &error)) << error;
-    device::UseRoot(root);
+    ASSERT_TRUE(device().UseProfile(profileName)) << device().error();
     platformCode = ReadPlatformCode();  // as start-up does
-    const std::u16string path = u"\\counter.dat";
-    std::memset(counterPath, 0, sizeof counterPath);
-    std::copy(path.begin(), path.end(), counterPath);
+    test_support::PlaceCounterFile(u"\\counter.dat");
 }
 
 void StoreTest::StartOnStandardStore() {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fake_mapi.h"
+#include "temp_device_test.h"
 #include "windows.h"
 
 SYSTEMTIME StoreTestDay(int day = 15);
@@ -18,8 +19,9 @@ SYSTEMTIME StoreTestDay(int day = 15);
 NOTIFICATION MovedNotification(const fake::Bytes& message, const fake::Bytes* newParent,
                                const fake::Bytes* oldParent, ULONG objectType = MAPI_MESSAGE);
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public test_support::TempDeviceTest {
   protected:
+    StoreTest() : TempDeviceTest({.prefix = "quorvel-store", .profile = nullptr}) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -36,9 +38,7 @@ class StoreTest : public ::testing::Test {
 
     std::filesystem::path CounterHostPath() const;
 
-    std::filesystem::path base_;
     long buffersAtStart_ = 0;
-    SYSTEMTIME clock_{};
 };
 
 extern int mainWindowRefreshes;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "device/channel.h"
 #include "device/user.h"
 #include "peer_process.h"
 #include "user_fixture.h"

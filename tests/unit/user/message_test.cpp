@@ -3,6 +3,7 @@
 // process channel.
 #include <cstring>
 
+#include "device/channel.h"
 #include "device/user.h"
 #include "user_fixture.h"
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+#include "device/channel.h"
+#include "device/root.h"
 #include "device/user.h"
 #include "peer_process.h"
 #include "user_fixture.h"

@@ -1,64 +1,33 @@
 // Test support for the window manager: each case gets its own temporary device root and is
-// attached to it as a device process; a window procedure that records what it receives.
+// attached to it as a device process; the message log (message_log.h) records what windows
+// receive.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "device/channel.h"
-#include "device/root.h"
+#include "message_log.h"
+#include "temp_device_test.h"
 #include "windows.h"
 
-struct Received {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const Received&) const = default;
-};
+using test_support::L;
+using test_support::Log;
+using test_support::Only;
+using test_support::Received;
+using test_support::RecordingProc;
+using test_support::W;
 
-// Every message that reaches RecordingProc, in order.
-inline std::vector<Received>& Log() {
-    static std::vector<Received> log;
-    return log;
-}
-
-inline LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Log().push_back({window, message, wParam, lParam});
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// The logged messages whose number is one of `messages`.
-inline std::vector<Received> Only(std::initializer_list<UINT> messages) {
-    std::vector<Received> picked;
-    for (const Received& r : Log()) {
-        for (UINT m : messages) {
-            if (r.message == m) picked.push_back(r);
-        }
-    }
-    return picked;
-}
-
-inline WPARAM W(HWND window) {
-    return reinterpret_cast<WPARAM>(window);
-}
-inline LPARAM L(HWND window) {
-    return reinterpret_cast<LPARAM>(window);
-}
-
-class UserTest : public ::testing::Test {
+class UserTest : public test_support::TempDeviceTest {
   protected:
+    UserTest()
+        : TempDeviceTest({.prefix = "quorvel-user",
+                          .profile = nullptr,
+                          .process = u"\\Windows\\usertest.exe"}) {}
+
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-user-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        device::UseRoot(root_);
-        ASSERT_TRUE(device::AttachProcess(u"\\Windows\\usertest.exe"));
+        TempDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
         Log().clear();
         RegisterOnce(u"Recording", RecordingProc);
     }
@@ -70,9 +39,7 @@ class UserTest : public ::testing::Test {
         MSG drained;
         while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
         }
-        device::DetachProcess();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        TempDeviceTest::TearDown();
     }
 
     static void RegisterOnce(LPCWSTR name, WNDPROC procedure, int windowExtra = 0) {
@@ -92,6 +59,5 @@ class UserTest : public ::testing::Test {
         return window;
     }
 
-    std::filesystem::path root_;
     std::vector<HWND> created_;
 };

@@ -1,23 +1,20 @@
-// Test fixture pieces: a fresh device root in a temporary directory per test, this test
-// process attached to it, and forked children that run a small body and report by exit code.
+// The process tests' fixture: a temporary device per case with this test process attached as
+// \Windows\proctest.exe, and forked children that run a small body and report by exit code.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
-#include <filesystem>
 #include <functional>
+
+#include "temp_device_test.h"
 
 namespace process_test {
 
-class TempDeviceTest : public ::testing::Test {
+class ProcessTest : public test_support::TempDeviceTest {
   protected:
-    void SetUp() override;
-    void TearDown() override;
-    const std::filesystem::path& root() const { return root_; }
-
-  private:
-    std::filesystem::path root_;
+    ProcessTest()
+        : TempDeviceTest({.prefix = "quorvel-proc", .process = u"\\Windows\\proctest.exe"}) {}
 };
 
 // Runs `body` in a forked child, which ends with its result (never returns into the test).
