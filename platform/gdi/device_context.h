@@ -30,6 +30,7 @@ struct DeviceContext {
     COLORREF textColor = 0x000000;
     COLORREF bkColor = 0xFFFFFF;
     int bkMode = OPAQUE;
+    UINT textAlign = 0;    // TA_LEFT | TA_TOP
     POINT position{0, 0};  // MoveToEx / LineTo, logical
 
     CairoCanvas canvas;  // made on first text output, dropped when the target changes

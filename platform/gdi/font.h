@@ -25,6 +25,8 @@ struct FontMetrics {
     int characterHeight = 0;  // the em height: the cell height less the internal leading
     int averageWidth = 0;
     int maxWidth = 0;
+    int underlineOffset = 1;  // from the baseline down to the underline's top
+    int underlineThickness = 1;
 };
 
 struct Font {
@@ -45,5 +47,8 @@ int DefaultCharacterHeight(int dpi);
 
 // The fontconfig families a face name stands for (the device's face table).
 std::string MapFace(const std::u16string& face);
+
+// The face a logical font asks for.
+std::u16string FaceName(const LOGFONTW& log);
 
 }  // namespace device::gdi

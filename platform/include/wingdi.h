@@ -241,3 +241,50 @@ BOOL LineTo(HDC dc, int x, int y);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
+
+// ---- Fonts and text --------------------------------------------------------------------------
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+#define DT_TOP 0x00000000u
+#define DT_LEFT 0x00000000u
+#define DT_CENTER 0x00000001u
+#define DT_RIGHT 0x00000002u
+#define DT_VCENTER 0x00000004u
+#define DT_BOTTOM 0x00000008u
+#define DT_WORDBREAK 0x00000010u
+#define DT_SINGLELINE 0x00000020u
+#define DT_EXPANDTABS 0x00000040u
+#define DT_TABSTOP 0x00000080u
+#define DT_NOCLIP 0x00000100u
+#define DT_EXTERNALLEADING 0x00000200u
+#define DT_CALCRECT 0x00000400u
+#define DT_NOPREFIX 0x00000800u
+#define DT_INTERNAL 0x00001000u
+#define DT_END_ELLIPSIS 0x00008000u
+
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
+int GetTextFaceW(HDC dc, int count, LPWSTR face);
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+// Text at (x, y), placed by the text alignment; ETO_OPAQUE fills `rect` with the background
+// colour first, ETO_CLIPPED keeps the text inside it. `dx`, if given, holds the advance of each
+// character.
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                 const INT* dx);
+// Text formatted into `rect`: `count` -1 for a terminated text. The height of the text drawn;
+// with DT_VCENTER or DT_BOTTOM the distance from rect->top to the bottom of the text. Without
+// DT_NOPREFIX "&x" underlines x and "&&" stands for "&". DT_CALCRECT draws nothing and sets the
+// rectangle's right and bottom to what the text needs.
+int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);

@@ -56,6 +56,11 @@ class TestSurface {
     }
     // Writes the surface as a PNG (for looking at a drawing).
     void WritePng(const std::string& path) const;
+    // Writes it as <name>.png into $QUORVEL_GDI_PNG_DIR when that is set.
+    void Keep(const std::string& name) const {
+        if (const char* dir = getenv("QUORVEL_GDI_PNG_DIR"))
+            WritePng(std::string(dir) + "/" + name + ".png");
+    }
 
   private:
     int width_;
