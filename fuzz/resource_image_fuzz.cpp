@@ -2,12 +2,16 @@
 // an image or gives entries whose data lies inside it; written out again, the entries read back
 // the same, and looking each one up finds an entry of the same type and name.
 //
+// The same bytes are also read as a menu template, which is refused or gives a menu of at least
+// one item.
+//
 // Input: the image itself.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "menu_template.h"
 #include "resource_image.h"
 
 namespace {
@@ -66,6 +70,10 @@ bool SameEntry(const user::ResourceEntry& a, const user::ResourceEntry& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const std::byte> input(reinterpret_cast<const std::byte*>(data), size);
+    if (HMENU menu = user::MenuFromTemplate(input)) {
+        FUZZ_CHECK(GetMenuItemCount(menu) >= 1);
+        FUZZ_CHECK(DestroyMenu(menu));
+    }
     const auto image = user::ResourceImage::Parse(input);
     if (!image) return 0;
     std::vector<std::byte> written;

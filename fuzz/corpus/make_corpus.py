@@ -96,6 +96,7 @@ def resource_image_corpus():
     strings = struct.pack("<H", 0) + struct.pack("<H", 4) + utf16("Done") + bytes(28)
     menu = struct.pack("<HH", 0, 0) + struct.pack("<HH", 0x80, 40013) + utf16("Done") + b"\0\0"
     write("resource_image", "marker", marker)
+    write("resource_image", "menu_template", menu)
     write("resource_image", "three", marker + res_entry(6, 2502, strings) +
           res_entry(4, 106, menu) + res_entry("CEUX", "HI_RES_AWARE", struct.pack("<H", 1)))
     write("resource_image", "unpadded_end", marker + res_entry(10, 1, b"abc")[:-1])

@@ -4,6 +4,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 typedef DWORD LCID;
 typedef WORD LANGID;
 typedef DWORD LCTYPE;
@@ -54,3 +55,4 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
 int GetLocaleInfoW(LCID locale, LCTYPE item, LPWSTR text, int size);
 LCID GetUserDefaultLCID();
 LCID GetSystemDefaultLCID();
+#endif  // RC_INVOKED

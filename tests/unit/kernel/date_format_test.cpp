@@ -189,9 +189,9 @@ TEST_F(DateFormatTest, RefusalsSayWhy) {
 }
 
 TEST_F(DateFormatTest, TheProfilesLocaleGivesTheWordsAndFormats) {
-    std::filesystem::create_directories(root_);
+    std::filesystem::create_directories(root());
     std::ofstream(device::ProfilePath()) << "locale=de-DE\n";
-    device::UseRoot(root_);
+    device::UseRoot(root());
     EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
     EXPECT_EQ(Date(kFriday, 0, nullptr), u"05.03.2027");
     EXPECT_EQ(Date(kFriday, DATE_LONGDATE, nullptr), u"Freitag, 5. M\u00E4rz 2027");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_template.h"
 #include "resource_image.h"
 #include "temp_root.h"
 #include "windows.h"
@@ -148,6 +149,83 @@ TEST_F(ResourcesTest, StringBufferSizeZeroGivesTheResourceTextItself) {
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(LoadStringW(nullptr, 40039, nullptr, 10), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ResourcesTest, MenuWithItsPopupsItemByItem) {
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(106));
+    ASSERT_NE(menu, nullptr);
+    struct Item {
+        HMENU menu;
+        int position;
+        UINT id;  // -1 for a popup
+        UINT state;
+        std::u16string text;
+    };
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    HMENU popup = GetSubMenu(menu, 1);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(GetMenuItemCount(popup), 7);
+    HMENU more = GetSubMenu(popup, 5);
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(GetMenuItemCount(more), 1);
+    const UINT popupItem = 0xFFFFFFFFu;
+    const Item items[] = {
+        {menu, 0, 40013, MF_ENABLED, u"Done"},
+        {menu, 1, popupItem, MF_POPUP | (7u << 8), u"Menu"},
+        {popup, 0, 40057, MF_ENABLED, u"New Message"},
+        {popup, 1, 40056, MF_ENABLED, u"Clear Messages"},
+        {popup, 2, 0, MF_SEPARATOR, u""},
+        {popup, 3, 40018, MF_GRAYED, u"Options"},
+        {popup, 4, 40019, MF_CHECKED, u"Checked"},
+        {popup, 5, popupItem, MF_POPUP | (1u << 8), u"More"},
+        {popup, 6, 40055, MF_ENABLED, u"Exit"},
+        {more, 0, 40070, MF_ENABLED, u"Deep"},
+    };
+    for (const Item& item : items) {
+        WCHAR text[32];
+        const auto position = static_cast<UINT>(item.position);
+        EXPECT_EQ(GetMenuItemID(item.menu, item.position), item.id) << item.position;
+        EXPECT_EQ(GetMenuState(item.menu, position, MF_BYPOSITION), item.state) << item.position;
+        GetMenuStringW(item.menu, position, text, 32, MF_BYPOSITION);
+        EXPECT_EQ(std::u16string(text), item.text);
+    }
+    EXPECT_TRUE(DestroyMenu(menu));
+    EXPECT_EQ(GetMenuItemCount(more), -1);
+    EXPECT_EQ(LoadMenuW(nullptr, MAKEINTRESOURCEW(107)), nullptr);  // a dialog, not a menu
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
+TEST(MenuTemplate, DamagedTemplatesAreRefused) {
+    // Done (40013), then a popup with one item; words in little-endian order.
+    const std::vector<WORD> good = {0,   0, 0,      40013, 'D', 0, MF_POPUP | MF_END,
+                                    'P', 0, MF_END, 7,     'x', 0};
+    HMENU menu = LoadMenuIndirectW(good.data());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 1), 0), 7u);
+    DestroyMenu(menu);
+    const std::vector<std::vector<WORD>> damaged = {
+        {},
+        {0},
+        {1, 4, 0, 0, MF_END, 1, 'x', 0},          // another version
+        {0, 8, MF_END, 1, 'x', 0},                // items offset past the end
+        {0, 0, MF_END, 1, 'x'},                   // text without terminator
+        {0, 0, 0, 1, 'x', 0},                     // no last item
+        {0, 0, MF_POPUP | MF_END, 'P', 0},        // a popup whose items are missing
+        {0, 0, MF_POPUP | MF_END, 'P', 0, 0, 2},  // a popup cut inside its item
+    };
+    for (const auto& words : damaged) {
+        std::vector<std::byte> bytes(words.size() * 2);
+        if (!bytes.empty()) std::memcpy(bytes.data(), words.data(), bytes.size());
+        SetLastError(0);
+        EXPECT_EQ(user::MenuFromTemplate(bytes), nullptr) << words.size();
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    }
+    std::vector<WORD> deep = {0, 0};
+    for (int level = 0; level < 40; ++level) deep.insert(deep.end(), {MF_POPUP | MF_END, 'P', 0});
+    deep.insert(deep.end(), {MF_END, 1, 'x', 0});
+    std::vector<std::byte> bytes(deep.size() * 2);
+    std::memcpy(bytes.data(), deep.data(), bytes.size());
+    EXPECT_EQ(user::MenuFromTemplate(bytes), nullptr) << "popups nested beyond reason";
 }
 
 TEST_F(ResourcesTest, BitmapIsThePackedDibOfTheFile) {
