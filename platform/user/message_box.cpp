@@ -189,18 +189,18 @@ const char16_t* IconGlyph(UINT icon) {
     }
 }
 
-// The icon: a coloured disc with its sign in white.
+// The icon: a coloured square with its sign in white, in a bold font three quarters its height.
 void PaintIcon(HDC dc, UINT icon) {
     RECT area = IconRect();
-    HBRUSH disc = CreateSolidBrush(IconColour(icon));
-    HGDIOBJ oldBrush = SelectObject(dc, disc);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    Ellipse(dc, area.left, area.top, area.right, area.bottom);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(disc);
-    HFONT sign = CreateFontW(-(area.bottom - area.top) * 3 / 4, 0, 0, 0, FW_BOLD, FALSE, FALSE,
-                             FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
+    HBRUSH badge = CreateSolidBrush(IconColour(icon));
+    FillRect(dc, &area, badge);
+    DeleteObject(badge);
+    LOGFONTW description{};
+    description.lfHeight = -(area.bottom - area.top) * 3 / 4;
+    description.lfWeight = FW_BOLD;
+    std::u16string face = u"Tahoma";
+    face.copy(description.lfFaceName, face.size());
+    HFONT sign = CreateFontIndirectW(&description);
     HGDIOBJ oldFont = SelectObject(dc, sign);
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);

@@ -28,20 +28,13 @@ DWORD TypeOf(HWND window) {
     return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & SS_TYPEMASK;
 }
 
-// A title of 0xFFFF and an ordinal names the image resource of an icon or bitmap static.
+// A title of 0xFFFF and an ordinal names the image resource of an icon or bitmap static; it is
+// not text. (The resource's picture is not loaded yet: STM_SETIMAGE sets one.)
 LRESULT OnNcCreate(HWND window, WPARAM wParam, LPARAM lParam) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     LPCWSTR name = create == nullptr ? nullptr : create->lpszName;
     if (name != nullptr && !IS_INTRESOURCE(name) && name[0] == 0xFFFF) {
-        WORD ordinal = static_cast<WORD>(name[1]);
-        Static& state = Of(window);
-        if (TypeOf(window) == SS_ICON) {
-            state.image = LoadIconW(create->hInstance, MAKEINTRESOURCEW(ordinal));
-            state.imageType = IMAGE_ICON;
-        } else if (TypeOf(window) == SS_BITMAP) {
-            state.image = LoadBitmapW(create->hInstance, MAKEINTRESOURCEW(ordinal));
-            state.imageType = IMAGE_BITMAP;
-        }
+        Of(window).imageType = TypeOf(window) == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
         return TRUE;
     }
     return DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
@@ -106,12 +99,7 @@ void PaintImage(HWND window, HDC dc, RECT client) {
     Static& state = Of(window);
     if (state.image == nullptr) return;
     bool centre = (GetWindowLongW(window, GWL_STYLE) & SS_CENTERIMAGE) != 0;
-    if (state.imageType == IMAGE_ICON) {
-        int size = client.right < client.bottom ? client.right : client.bottom;
-        int x = centre ? (client.right - size) / 2 : 0, y = centre ? (client.bottom - size) / 2 : 0;
-        DrawIconEx(dc, x, y, static_cast<HICON>(state.image), size, size, 0, nullptr, DI_NORMAL);
-        return;
-    }
+    if (state.imageType == IMAGE_ICON) return;  // drawn once the drawing library draws icons
     BITMAP info{};
     if (GetObjectW(state.image, sizeof info, &info) == 0) return;
     HDC source = CreateCompatibleDC(dc);

@@ -2,6 +2,7 @@
 // they send their parent, and the push button's click.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,11 @@ struct EditCase {
     const char16_t* text;
     int changes;  // EN_CHANGE notifications while typing
 };
+
+// Cases print by name in the test list.
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EditTest : public ControlsTest, public ::testing::WithParamInterface<EditCase> {};
 

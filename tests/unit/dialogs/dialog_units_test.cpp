@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "dialog_fixture.h"
 #include "wingdi.h"
@@ -15,6 +17,11 @@ struct Density {
     const char* profile;
     int dpi;
 };
+
+// Cases print by name in the test list.
+void PrintTo(const Density& c, std::ostream* out) {
+    *out << c.profile;
+}
 
 class DialogUnitsTest : public DialogTest, public ::testing::WithParamInterface<Density> {
   protected:
@@ -27,8 +34,11 @@ struct Units {
 
 // The base units of System at 10 points, measured here on the screen's context.
 Units MeasuredBaseUnits(int dpi) {
-    HFONT font = CreateFontW(-static_cast<int>(std::lround(10.0 * dpi / 72)), 0, 0, 0, FW_NORMAL,
-                             FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"System");
+    LOGFONTW description{};
+    description.lfHeight = -static_cast<LONG>(std::lround(10.0 * dpi / 72));
+    description.lfWeight = FW_NORMAL;
+    std::u16string(u"System").copy(description.lfFaceName, 6);
+    HFONT font = CreateFontIndirectW(&description);
     HDC dc = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, font);
     SIZE extent{};

@@ -3,6 +3,7 @@
 // disabled while it is open; posted messages dispatched meanwhile.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct BoxCase {
     int answer;
     std::vector<std::u16string> texts;
 };
+
+// Cases print by name in the test list.
+void PrintTo(const BoxCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MessageBoxTest : public DialogTest, public ::testing::WithParamInterface<BoxCase> {
   protected:
