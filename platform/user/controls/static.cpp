@@ -1,10 +1,10 @@
 // The static control ("Static"): text left-aligned, centred or right-aligned (SS_LEFT,
-// SS_CENTER, SS_RIGHT; word-wrapped, SS_LEFTNOWORDWRAP keeps one line), an icon (SS_ICON) or a
-// bitmap (SS_BITMAP) set from the template's resource ordinal or with STM_SETIMAGE. Before each
-// paint the parent gets WM_CTLCOLORSTATIC: the text colour it sets is used, and an answer that
-// is no brush leaves the default white background. SS_NOTIFY reports clicks. A static takes the
-// focus like any other window (a WS_TABSTOP static is reached by dialog navigation); the focus
-// coming or going repaints it, since its parent may colour it by the focus.
+// SS_CENTER, SS_RIGHT; word-wrapped; SS_LEFTNOWORDWRAP keeps one line, SS_CENTERIMAGE one line
+// centred vertically), an icon (SS_ICON) or a bitmap (SS_BITMAP) set with STM_SETIMAGE. Before
+// each paint the parent gets WM_CTLCOLORSTATIC: the text colour it sets is used, and an answer
+// that is no brush leaves the default white background. SS_NOTIFY reports clicks. A static takes
+// the focus like any other window (a WS_TABSTOP static is reached by dialog navigation); the
+// focus coming or going repaints it, since its parent may colour it by the focus.
 #include <string>
 
 #include "control_support.h"
@@ -73,6 +73,7 @@ void Notify(HWND window, WORD code) {
 UINT TextFormat(HWND window) {
     DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    if (style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;  // one line, centred
     switch (style & SS_TYPEMASK) {
         case SS_CENTER:
             return format | DT_CENTER | DT_WORDBREAK;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/display.h"
 #include "dialog_fixture.h"
 
 namespace {
@@ -240,5 +241,90 @@ TEST_F(ControlsTest, ControlsKeepTheFontTheyAreGiven) {
         DestroyWindow(control);
     }
 }
+
+// WM_CTLCOLORSTATIC before each paint of a static: the text colour the parent sets is used; an
+// answer that is no brush (TRUE) leaves the white background, a brush paints it.
+struct ColourCase {
+    const char* name;
+    INT_PTR answer;  // 0: FALSE; 1: TRUE; 2: a yellow brush
+    COLORREF text;   // what the parent sets (ignored for FALSE)
+    std::uint32_t expectedText;
+    std::uint32_t expectedBackground;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Within a quarter of the range of `colour` in each channel.
+bool Near(std::uint32_t pixel, std::uint32_t colour) {
+    for (int shift : {0, 8, 16}) {
+        int a = static_cast<int>((pixel >> shift) & 0xFF),
+            b = static_cast<int>((colour >> shift) & 0xFF);
+        if (a - b > 64 || b - a > 64) return false;
+    }
+    return true;
+}
+
+ColourCase& Colouring() {
+    static ColourCase current{};
+    return current;
+}
+
+HBRUSH YellowBrush() {
+    static HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
+    return brush;
+}
+
+INT_PTR CALLBACK ColouringProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        MoveWindow(dialog, 0, 26, 240, 268, FALSE);  // below the title bar
+        return TRUE;
+    }
+    if (message != WM_CTLCOLORSTATIC || GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != 3001)
+        return FALSE;
+    const ColourCase& c = Colouring();
+    if (c.answer == 0) return FALSE;
+    SetTextColor(reinterpret_cast<HDC>(wParam), c.text);
+    return c.answer == 1 ? TRUE : reinterpret_cast<INT_PTR>(YellowBrush());
+}
+
+class StaticColourTest : public DialogTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(StaticColourTest, ParentChoosesTheColours) {
+    Colouring() = GetParam();
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr, ColouringProc, 0));
+    ASSERT_NE(dialog, nullptr);
+    Pump(dialog);
+    device::ScreenImage screen = device::ComposeScreen();
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dialog, 3001), &rect);
+    int textPixels = 0, backgroundPixels = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            std::uint32_t pixel = screen.at(x, y);
+            textPixels += Near(pixel, GetParam().expectedText) ? 1 : 0;  // glyph edges blend
+            backgroundPixels += pixel == GetParam().expectedBackground ? 1 : 0;
+        }
+    }
+    EXPECT_GT(textPixels, 10);
+    EXPECT_GT(backgroundPixels, (rect.right - rect.left) * (rect.bottom - rect.top) / 2);
+    // The plain static beside it keeps the default look: black on white.
+    GetWindowRect(GetDlgItem(dialog, 3002), &rect);
+    int black = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            black += Near(screen.at(x, y), 0xFF000000u) ? 1 : 0;
+    EXPECT_GT(black, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StaticColourTest,
+    ::testing::Values(ColourCase{"false_gives_the_default", 0, 0, 0xFF000000u, 0xFFFFFFFFu},
+                      ColourCase{"true_keeps_the_background", 1, RGB(0, 0, 255), 0xFF0000FFu,
+                                 0xFFFFFFFFu},
+                      ColourCase{"brush_paints_it", 2, RGB(0, 0, 255), 0xFF0000FFu, 0xFFFFFF00u}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
