@@ -2,6 +2,8 @@
 // Back) or, on a Pocket PC, by its buttons; the box's caption, text and answer labels; the owner
 // disabled while it is open; posted messages dispatched meanwhile.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <ostream>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "device/user.h"
 #include "dialog_fixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -186,5 +190,43 @@ INSTANTIATE_TEST_SUITE_P(
                 IDCANCEL,
                 {kText, u"OK", u"Cancel"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key pressed by another process: `devicectl key` reaches the box through the process channel
+// while its loop runs.
+pid_t& Presser() {
+    static pid_t pid = 0;
+    return pid;
+}
+
+LRESULT CALLBACK SpawningProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    std::vector<std::string> args{DEVICECTL_PROGRAM, "key", "softright"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&Presser(), DEVICECTL_PROGRAM, nullptr, nullptr, argv.data(), environ),
+              0);
+    return 0;
+}
+
+class MessageBoxByAnotherProcessTest : public DialogTest {};
+
+TEST_F(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
+    setenv("DEVICE_ROOT", root_.c_str(), 1);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = SpawningProc;
+    wc.lpszClassName = u"SpawningOwner";
+    RegisterClassW(&wc);
+    HWND owner = Keep(CreateWindowExW(0, u"SpawningOwner", u"Quorvel", WS_POPUP | WS_VISIBLE, 0, 0,
+                                      240, 320, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(owner, nullptr);
+    PostMessageW(owner, WM_APP, 0, 0);
+    EXPECT_EQ(MessageBoxW(owner, u"Reset the counter?", u"Quorvel", MB_YESNO | MB_ICONQUESTION),
+              IDNO);
+    int status = -1;
+    ASSERT_EQ(waitpid(Presser(), &status, 0), Presser());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    unsetenv("DEVICE_ROOT");
+}
 
 }  // namespace
