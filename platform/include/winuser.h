@@ -537,4 +537,71 @@ HCURSOR GetCursor();
 // Moves the display counter up (TRUE) or down and answers its new value; the cursor shows
 // while the counter is 0 or more. It starts at -1, as on a device without a mouse.
 int ShowCursor(BOOL show);
+
+// ---- Painting and device contexts of windows.
+// Every window clips its children and the siblings above it out of what it paints (the
+// platform's windows all behave as if WS_CLIPCHILDREN and WS_CLIPSIBLINGS were set).
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;  // the background still has to be erased (WM_ERASEBKGND answered 0)
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+typedef PAINTSTRUCT* PPAINTSTRUCT;
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+BOOL UpdateWindow(HWND window);
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+HDC GetDC(HWND window);
+HDC GetWindowDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+
+// System metrics (from the device's profile, scaled to its dots per inch).
+int GetSystemMetrics(int index);
+
+// ---- Coordinates between windows and the screen.
+typedef POINT* LPPOINT;
+BOOL ClientToScreen(HWND window, LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+
 #endif  // RC_INVOKED
+
+// ---- System metric indexes.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CYMENU 15
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_DEBUG 22
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+#define SM_CXFIXEDFRAME SM_CXDLGFRAME
+#define SM_CYFIXEDFRAME SM_CYDLGFRAME
+
+// ---- The phone's Home key.
+#define VK_LWIN 0x5B
+#define VK_THOME VK_LWIN

@@ -92,8 +92,14 @@ void BringToFront(HWND topLevel) {
             rest.push_back(handle);
     }
     if (FindLocal(topLevel) != nullptr) front.push_back(topLevel);
+    std::size_t raised = front.size();
     front.insert(front.end(), rest.begin(), rest.end());
     order = std::move(front);
+    for (std::size_t i = raised; i-- > 0;) {  // the back of the raised group first
+        Window* window = FindLocal(order[i]);
+        window->zStamp = NextZStamp();
+        PublishWindow(*window);
+    }
 }
 
 HWND ChangeActive(HWND target, WORD state) {

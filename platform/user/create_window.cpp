@@ -41,6 +41,7 @@ HWND AddWindow(std::unique_ptr<Window> window) {
         FindLocal(window->parent)->children.push_back(handle);
     } else {
         state.topLevels.insert(state.topLevels.begin(), handle);
+        window->zStamp = NextZStamp();
     }
     ++window->windowClass->windowCount;
     state.windows.emplace(handle, std::move(window));

@@ -1,8 +1,10 @@
 // The default window procedure: keeps the window's text (WM_NCCREATE, WM_SETTEXT, WM_GETTEXT,
 // WM_GETTEXTLENGTH), destroys the window on WM_CLOSE and gives it the focus when it is
-// activated. Every other message is answered 0.
+// activated, erases with the class background brush (WM_ERASEBKGND) and validates what it is
+// asked to paint (WM_PAINT). Every other message is answered 0.
 #include <algorithm>
 
+#include "painting.h"
 #include "user_state.h"
 #include "window_registry.h"
 
@@ -63,6 +65,10 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_ACTIVATE:
             return OnActivate(handle, wParam);
+        case WM_ERASEBKGND:
+            return DefaultEraseBackground(handle, reinterpret_cast<HDC>(wParam));
+        case WM_PAINT:
+            return DefaultPaint(handle);
         default:
             return 0;
     }

@@ -7,9 +7,11 @@
 
 #include "activation.h"
 #include "errhandlingapi.h"
+#include "painting.h"
 #include "timers.h"
 #include "user_state.h"
 #include "window_registry.h"
+#include "window_surface.h"
 #include "winerror.h"
 
 using namespace user;
@@ -48,7 +50,10 @@ void Unlink(Window& window) {
                                   ? FindLocal(window.parent)->children
                                   : state.topLevels;
     list.erase(std::remove(list.begin(), list.end(), window.handle), list.end());
-    if (!window.IsChild()) WithdrawWindow(window.handle);
+    if (!window.IsChild()) {
+        WithdrawWindow(window.handle);
+        DropSurface(window.handle);
+    }
     if (state.active == window.handle) state.active = nullptr;
     if (state.focus == window.handle) state.focus = nullptr;
     for (auto& [handle, other] : state.windows) {
@@ -99,6 +104,7 @@ BOOL DestroyWindow(HWND handle) {
     for (HWND owned : OwnedWindows(handle)) DestroyWindow(owned);
     if (Window* self = FindLocal(handle); self != nullptr && (self->style & WS_VISIBLE)) {
         self->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        if (child) ExposeUncovered(*self);
     }
     if (!child) ActivateInsteadOf(handle);
     DropFocusWithin(handle);

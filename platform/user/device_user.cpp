@@ -11,7 +11,8 @@ namespace device {
 std::vector<TopLevelWindow> ListTopLevelWindows() {
     std::vector<TopLevelWindow> windows;
     for (const user::RegistryEntry& entry : user::ListEntries()) {
-        windows.push_back({entry.handle, entry.pid, entry.visible, entry.className, entry.title});
+        windows.push_back(
+            {entry.handle, entry.pid, entry.visible, entry.className, entry.title, entry.rect});
     }
     return windows;
 }

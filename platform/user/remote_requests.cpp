@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "activation.h"
+#include "datagram_payload.h"
 #include "device/channel.h"
 #include "message_queue.h"
 #include "user_state.h"
@@ -47,19 +48,6 @@ struct ForegroundLostPayload {
 static_assert(sizeof(PostPayload) == 32 && sizeof(ShowPayload) == 16 &&
               sizeof(ForegroundPayload) == 8 && sizeof(QuitPayload) == 8 &&
               sizeof(ForegroundLostPayload) == 8);
-
-template <class T>
-std::span<const std::byte> Bytes(const T& payload) {
-    return std::as_bytes(std::span<const T, 1>(&payload, 1));
-}
-
-template <class T>
-std::optional<T> Parse(std::span<const std::byte> bytes) {
-    if (bytes.size() != sizeof(T)) return std::nullopt;
-    T payload;
-    std::memcpy(&payload, bytes.data(), sizeof(T));
-    return payload;
-}
 
 HWND ToHandle(std::uint64_t value) {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));

@@ -3,6 +3,7 @@
 // window activates another. A window of another process is shown by its owner.
 #include "activation.h"
 #include "errhandlingapi.h"
+#include "painting.h"
 #include "remote_requests.h"
 #include "user_state.h"
 #include "window_registry.h"
@@ -42,6 +43,8 @@ void SetVisibleBit(HWND handle, bool visible) {
         window->style |= WS_VISIBLE;
     else
         window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (visible) ExposeWindow(handle);
+    if (!visible && window->IsChild()) ExposeUncovered(*window);
     PublishWindow(*window);
 }
 

@@ -3,7 +3,11 @@
 
 #include <pthread.h>
 
+#include "input_delivery.h"
+#include "message_queue.h"
+#include "painting.h"
 #include "remote_requests.h"
+#include "window_description.h"
 
 namespace user {
 namespace {
@@ -39,6 +43,9 @@ void EnsureStarted() {
     if (started) return;
     started = true;
     RegisterRemoteRequestHandlers();
+    RegisterInputHandlers();
+    RegisterDescriptionHandler();
+    if (!PaintSource()) PaintSource() = NextPaintMessage;
 }
 
 Window* FindLocal(HWND handle) {

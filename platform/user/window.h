@@ -1,9 +1,11 @@
 // The window manager's two records: a registered window class and a window of this process.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "region.h"
 #include "winuser.h"
 
 namespace user {
@@ -42,6 +44,12 @@ struct Window {
     std::vector<LONG_PTR> extra;
     HWND lastActivePopup = nullptr;
     bool destroying = false;
+    // Painting: the update region in client coordinates, whether WM_ERASEBKGND is due before
+    // WM_PAINT, and whether the WS_BORDER frame is to be drawn again.
+    Region update;
+    bool eraseNeeded = false;
+    bool frameNeeded = false;
+    std::uint64_t zStamp = 0;  // top-level windows: when last raised, device-wide (front: highest)
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

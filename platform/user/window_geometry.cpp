@@ -4,37 +4,14 @@
 #include "window_geometry.h"
 
 #include "errhandlingapi.h"
+#include "painting.h"
 #include "user_state.h"
+#include "window_registry.h"
 #include "winerror.h"
 
 using namespace user;
 
 namespace {
-
-LONG FrameWidth(const Window& window) {
-    DWORD frame = window.style & WS_CAPTION;
-    return frame == WS_BORDER || frame == WS_DLGFRAME ? 1 : 0;
-}
-
-RECT ClientRect(const Window& window) {
-    LONG frame = FrameWidth(window);
-    LONG width = window.rect.right - window.rect.left - 2 * frame;
-    LONG height = window.rect.bottom - window.rect.top - 2 * frame;
-    return RECT{0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height};
-}
-
-// The screen position of a window's client area.
-POINT ClientOrigin(const Window& window) {
-    POINT origin{window.rect.left + FrameWidth(window), window.rect.top + FrameWidth(window)};
-    if (window.IsChild()) {
-        if (Window* parent = FindLocal(window.parent)) {
-            POINT parentOrigin = ClientOrigin(*parent);
-            origin.x += parentOrigin.x;
-            origin.y += parentOrigin.y;
-        }
-    }
-    return origin;
-}
 
 Window* WindowOrError(HWND handle) {
     Window* window = FindLocal(handle);
@@ -48,6 +25,30 @@ Window* WindowOrError(HWND handle) {
 
 namespace user {
 
+LONG FrameWidth(const Window& window) {
+    DWORD frame = window.style & WS_CAPTION;
+    return frame == WS_BORDER || frame == WS_DLGFRAME ? 1 : 0;
+}
+
+RECT ClientRect(const Window& window) {
+    LONG frame = FrameWidth(window);
+    LONG width = window.rect.right - window.rect.left - 2 * frame;
+    LONG height = window.rect.bottom - window.rect.top - 2 * frame;
+    return RECT{0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height};
+}
+
+POINT ClientOrigin(const Window& window) {
+    POINT origin{window.rect.left + FrameWidth(window), window.rect.top + FrameWidth(window)};
+    if (window.IsChild()) {
+        if (Window* parent = FindLocal(window.parent)) {
+            POINT parentOrigin = ClientOrigin(*parent);
+            origin.x += parentOrigin.x;
+            origin.y += parentOrigin.y;
+        }
+    }
+    return origin;
+}
+
 POINT ClientPosition(const Window& window) {
     return POINT{window.rect.left + FrameWidth(window), window.rect.top + FrameWidth(window)};
 }
@@ -59,7 +60,10 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
     if (window == nullptr) return FALSE;
     if (width < 0) width = 0;
     if (height < 0) height = 0;
+    if (window->IsChild() && (window->style & WS_VISIBLE)) ExposeUncovered(*window);
     window->rect = RECT{x, y, x + width, y + height};
+    ExposeWindow(handle);
+    if (!window->IsChild()) PublishWindow(*window);
     RECT client = ClientRect(*window);
     POINT origin = ClientPosition(*window);
     SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));

@@ -1,16 +1,19 @@
 // Registry files are written to a temporary name and renamed into place, so a reader sees a
-// whole entry or none. An entry is text: "pid=", "start=", "visible=", "class=" lines, then
-// "title=" and the title (UTF-8) to the end of the file.
+// whole entry or none. An entry is text: "pid=", "start=", "visible=", "class=", "rect=" (left
+// top right bottom) and "z=" lines, then "title=" and the title (UTF-8) to the end of the file.
 #include "window_registry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "device/channel.h"
 #include "device/root.h"
+#include "device/screen_surfaces.h"
 #include "device/utf16.h"
 
 namespace user {
@@ -64,16 +67,31 @@ bool TakeLine(std::string_view& text, std::string_view key, std::string_view& va
     return true;
 }
 
+bool ParseRect(std::string_view text, RECT& rect) {
+    LONG* fields[] = {&rect.left, &rect.top, &rect.right, &rect.bottom};
+    for (int i = 0; i < 4; ++i) {
+        std::size_t end = i < 3 ? text.find(' ') : text.size();
+        if (end == std::string_view::npos || !ParseNumber(text.substr(0, end), *fields[i])) {
+            return false;
+        }
+        text.remove_prefix(i < 3 ? end + 1 : end);
+    }
+    return true;
+}
+
 std::optional<RegistryEntry> ParseEntry(HWND handle, std::string_view text) {
     RegistryEntry entry;
     entry.handle = handle;
-    std::string_view pid, start, visible, className;
+    std::string_view pid, start, visible, className, rect, z;
     if (!TakeLine(text, "pid", pid) || !TakeLine(text, "start", start) ||
         !TakeLine(text, "visible", visible) || !TakeLine(text, "class", className) ||
-        text.substr(0, 6) != "title=") {
+        !TakeLine(text, "rect", rect) || !TakeLine(text, "z", z) || text.substr(0, 6) != "title=") {
         return std::nullopt;
     }
-    if (!ParseNumber(pid, entry.pid) || !ParseNumber(start, entry.startStamp)) return std::nullopt;
+    if (!ParseNumber(pid, entry.pid) || !ParseNumber(start, entry.startStamp) ||
+        !ParseRect(rect, entry.rect) || !ParseNumber(z, entry.zStamp)) {
+        return std::nullopt;
+    }
     entry.visible = visible == "1";
     entry.className = device::ToUtf16(className);
     entry.title = device::ToUtf16(text.substr(6));
@@ -88,7 +106,9 @@ std::string FormatEntry(const Window& window) {
     }
     return "pid=" + std::to_string(self.pid) + "\nstart=" + std::to_string(self.startStamp) +
            "\nvisible=" + ((window.style & WS_VISIBLE) ? "1" : "0") + "\nclass=" + className +
-           "\ntitle=" + device::ToUtf8(window.text);
+           "\nrect=" + std::to_string(window.rect.left) + " " + std::to_string(window.rect.top) +
+           " " + std::to_string(window.rect.right) + " " + std::to_string(window.rect.bottom) +
+           "\nz=" + std::to_string(window.zStamp) + "\ntitle=" + device::ToUtf8(window.text);
 }
 
 // The entry behind a file name, if the name is a handle and the file a well-formed entry of
@@ -115,11 +135,12 @@ void PublishWindow(const Window& window) {
     std::error_code ignored;
     fs::create_directories(RegistryDirectory(), ignored);
     WriteWholeFile(RegistryDirectory() / EntryName(window.handle), FormatEntry(window));
+    device::NoteScreenChanged();
 }
 
 void WithdrawWindow(HWND handle) {
     std::error_code ignored;
-    fs::remove(RegistryDirectory() / EntryName(handle), ignored);
+    if (fs::remove(RegistryDirectory() / EntryName(handle), ignored)) device::NoteScreenChanged();
 }
 
 std::optional<RegistryEntry> ReadEntry(HWND handle) {
@@ -135,7 +156,20 @@ std::vector<RegistryEntry> ListEntries() {
             entries.push_back(std::move(*entry));
         }
     }
+    std::sort(entries.begin(), entries.end(), [](const RegistryEntry& a, const RegistryEntry& b) {
+        return a.zStamp != b.zStamp ? a.zStamp > b.zStamp : a.handle < b.handle;
+    });
     return entries;
+}
+
+std::uint64_t NextZStamp() {
+    static std::uint64_t last = 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t stamp = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                          static_cast<std::uint64_t>(now.tv_nsec);
+    last = std::max(stamp, last + 1);
+    return last;
 }
 
 void WriteForeground(HWND handle) {

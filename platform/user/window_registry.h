@@ -1,5 +1,7 @@
 // The device-wide registry of top-level windows, one small file per window in
-// <run>/windows, and the device's foreground window in <run>/foreground.
+// <run>/windows, and the device's foreground window in <run>/foreground. Each entry carries the
+// window's screen rectangle and its z stamp: the device's z-order puts the highest stamp in
+// front.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@ struct RegistryEntry {
     DWORD pid = 0;
     std::uint64_t startStamp = 0;
     bool visible = false;
+    RECT rect{};
+    std::uint64_t zStamp = 0;
     std::u16string className;
     std::u16string title;
 };
@@ -27,7 +31,12 @@ void WithdrawWindow(HWND handle);
 
 // The entry of a window whose owner still runs; entries of dead owners are removed.
 std::optional<RegistryEntry> ReadEntry(HWND handle);
+// Front first, by the device's z-order.
 std::vector<RegistryEntry> ListEntries();
+
+// A z stamp above every one given out before on this device (a monotonic clock reading that
+// also moves past this process's last stamp).
+std::uint64_t NextZStamp();
 
 void WriteForeground(HWND handle);
 HWND ReadForeground();

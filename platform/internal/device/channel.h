@@ -28,6 +28,10 @@ constexpr std::uint32_t kForegroundLost = 5;
 constexpr std::uint32_t kStoreChanged = 16;
 // display and input: 32-47
 constexpr std::uint32_t kFirstDisplay = 32;
+constexpr std::uint32_t kKeyInput = 32;          // a key event or character for the focus
+constexpr std::uint32_t kTap = 33;               // a click at screen coordinates
+constexpr std::uint32_t kDescribeWindows = 34;   // asks for the window tree
+constexpr std::uint32_t kWindowsDescribed = 35;  // one part of the answer
 }  // namespace datagram
 
 struct ProcessInfo {

@@ -17,9 +17,11 @@ struct TopLevelWindow {
     bool visible = false;
     std::u16string className;
     std::u16string title;
+    RECT rect{};  // on the screen, frame included
 };
 
-// Every top-level window of a live device process, as the window registry knows it.
+// Every top-level window of a live device process, as the window registry knows it, in the
+// device's z-order: the front window first.
 std::vector<TopLevelWindow> ListTopLevelWindows();
 
 // Puts WM_QUIT with `exitCode` in a device process's queue. False if it is not a live device
