@@ -11,6 +11,7 @@
 #include "errhandlingapi.h"
 #include "menu.h"
 #include "popup_menu.h"
+#include "popup_menu_paint.h"
 #include "winerror.h"
 
 namespace user {
@@ -36,8 +37,18 @@ int Scaled(int pixels) {
 }
 
 LRESULT CALLBACK PopupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CANCELMODE && Active() != nullptr) Active()->done = true;
-    return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+            PaintPopupMenu(window);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers everything
+        case WM_CANCELMODE:
+            if (Active() != nullptr) Active()->done = true;
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 void RegisterPopupClass() {
@@ -58,27 +69,23 @@ bool IsChoosable(const MenuItem& item) {
     return IsSelectable(item) && !(item.flags & (MF_GRAYED | MF_DISABLED));
 }
 
-// Text width estimate until the popup measures with its font: an average character width.
-int TextWidth(const std::u16string& text) {
-    return static_cast<int>(text.size()) * Scaled(7);
-}
-
 // Lays the level's items out in a column; answers the window's size.
 SIZE LayOut(PopupLevel& level) {
     const PopupMetrics metrics = CurrentPopupMetrics();
     const Menu* menu = FindMenu(level.menu);
     level.itemRects.clear();
     int width = Scaled(80);
-    int y = 1;
+    int y = 0;
     for (const MenuItem& item : menu->items) {
         const int height =
             (item.flags & MF_SEPARATOR) ? metrics.separatorHeight : metrics.itemHeight;
-        level.itemRects.push_back({1, y, 0, y + height});
-        width = std::max(width, TextWidth(item.text) + 2 * metrics.margin);
+        level.itemRects.push_back({0, y, 0, y + height});
+        width = std::max(width, MeasureMenuText(item.text) + 2 * metrics.margin);
         y += height;
     }
-    for (RECT& rect : level.itemRects) rect.right = width + 1;
-    return {width + 2, y + 1};
+    for (RECT& rect : level.itemRects) rect.right = width;
+    const int border = GetSystemMetrics(SM_CXBORDER);  // the window's WS_BORDER frame
+    return {width + 2 * border, y + 2 * border};
 }
 
 // Where a window of `size` goes for the point (x, y) and the alignment flags, kept on screen.
@@ -142,6 +149,7 @@ void CloseLevel(Tracking& tracking) {
 void Highlight(PopupLevel& level, int index) {
     if (index == level.selected) return;
     level.selected = index;
+    InvalidateRect(level.window, nullptr, FALSE);
 }
 
 void MoveHighlight(PopupLevel& level, int step) {
