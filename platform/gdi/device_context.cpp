@@ -66,7 +66,7 @@ HDC CreateSurfaceDC(const SurfaceView& surface, POINT origin, std::span<const RE
     }
     auto context = gdi::NewContext(DeviceContext::Kind::Surface);
     context->target = {surface.pixels, surface.width, surface.height, surface.stride};
-    context->origin = origin;
+    context->origin = {gdi::Coord(origin.x), gdi::Coord(origin.y)};
     for (const RECT& rect : clip) {
         RECT inside;
         if (gdi::Intersect(rect, context->target.Bounds(), &inside)) {

@@ -42,20 +42,24 @@ int Width(const RECT& rect) {
     return std::max<LONG>(0, rect.right - rect.left);
 }
 
+// A length in Pango units: at least one pixel, at most a million (Pango counts in int).
+int PangoLength(LONG pixels) {
+    return std::clamp<LONG>(pixels, 1, 1 << 20) * PANGO_SCALE;
+}
+
 // Sets up the layout's width, wrapping, ellipsis and alignment from the format.
 void Format(PangoLayout* layout, const RECT& rect, UINT format) {
     bool single = (format & DT_SINGLELINE) != 0;
     if (single) pango_layout_set_single_paragraph_mode(layout, TRUE);
     if ((format & DT_WORDBREAK) && !single) {
-        pango_layout_set_width(layout, std::max(1, Width(rect)) * PANGO_SCALE);
+        pango_layout_set_width(layout, PangoLength(Width(rect)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     }
     if ((format & DT_END_ELLIPSIS) && !(format & DT_CALCRECT)) {
-        pango_layout_set_width(layout, std::max(1, Width(rect)) * PANGO_SCALE);
+        pango_layout_set_width(layout, PangoLength(Width(rect)));
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         if (!single) {
-            int height = std::max<LONG>(1, rect.bottom - rect.top);
-            pango_layout_set_height(layout, height * PANGO_SCALE);
+            pango_layout_set_height(layout, PangoLength(rect.bottom - rect.top));
         }
     }
     if (format & DT_CENTER) {
@@ -81,47 +85,48 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     } else if (count > 0) {
         given = std::u16string_view(text, static_cast<std::size_t>(count));
     }
+    RECT box = gdi::Coords(*rect);
     Ranges underlined;
     std::u16string shown = Prepare(given, format, &underlined);
     if (shown.empty()) {
         if (format & DT_CALCRECT) {
-            rect->right = rect->left;
-            rect->bottom = rect->top;
+            rect->right = box.left;
+            rect->bottom = box.top;
         }
         return 0;
     }
     gdi::TextLayout layout = gdi::MakeLayout(*font, shown, underlined);
-    Format(layout.get(), *rect, format);
+    Format(layout.get(), box, format);
     PangoRectangle extents = gdi::PixelExtents(layout.get());
     bool fitted = pango_layout_get_width(layout.get()) >= 0;  // positioned within the width
     int height = extents.height;
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + extents.width;
-        rect->bottom = rect->top + height;
+        rect->right = box.left + extents.width;
+        rect->bottom = box.top + height;
         return height;
     }
     // The block's top left corner in logical coordinates.
-    int x = rect->left;
+    int x = box.left;
     if (!fitted && (format & DT_CENTER)) {
-        x = rect->left + (Width(*rect) - extents.width) / 2;
+        x = box.left + (Width(box) - extents.width) / 2;
     } else if (!fitted && (format & DT_RIGHT)) {
-        x = rect->right - extents.width;
+        x = box.right - extents.width;
     }
-    int y = rect->top;
+    int y = box.top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER) {
-            y = rect->top + (rect->bottom - rect->top - height) / 2;
+            y = box.top + (box.bottom - box.top - height) / 2;
         } else if (format & DT_BOTTOM) {
-            y = rect->bottom - height;
+            y = box.bottom - height;
         }
     }
-    RECT limit = context->ToSurface(*rect);
+    RECT limit = context->ToSurface(box);
     bool opaque = context->bkMode == OPAQUE;
     gdi::DrawLayout(*context, layout, x + context->origin.x, y + context->origin.y,
                     context->textColor, (format & DT_NOCLIP) ? nullptr : &limit,
                     opaque ? &context->bkColor : nullptr);
     if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) {
-        return y - rect->top + height;
+        return y - box.top + height;
     }
     return height;
 }

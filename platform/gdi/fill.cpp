@@ -75,12 +75,13 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         return 0;
     }
     if (fill->style == BS_SOLID && !gdi::IsEmpty(*rect)) {
-        gdi::Fill(*context, context->ToSurface(*rect), fill->color);
+        gdi::Fill(*context, context->ToSurface(gdi::Coords(*rect)), fill->color);
     }
     return 1;
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    gdi::ClampCoords(left, top, right, bottom);
     auto guard = gdi::Lock();
     gdi::DeviceContext* context = gdi::FindDc(dc);
     if (context == nullptr) {
@@ -122,6 +123,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+    gdi::ClampCoords(x, y);
     auto guard = gdi::Lock();
     gdi::DeviceContext* context = gdi::FindDc(dc);
     if (context == nullptr) {
@@ -134,6 +136,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
+    gdi::ClampCoords(x, y);
     auto guard = gdi::Lock();
     gdi::DeviceContext* context = gdi::FindDc(dc);
     if (context == nullptr) {
@@ -175,6 +178,7 @@ namespace {
 std::uint32_t* VisiblePixel(HDC dc, int x, int y, gdi::DeviceContext** context) {
     *context = gdi::FindDc(dc);
     if (*context == nullptr) return nullptr;
+    gdi::ClampCoords(x, y);
     LONG sx = x + (*context)->origin.x, sy = y + (*context)->origin.y;
     if (!gdi::Visible(**context, sx, sy)) return nullptr;
     (*context)->FlushCanvas();

@@ -15,6 +15,7 @@
 // the em height chosen so that ascent plus descent come to it; lfHeight 0 is the default, a
 // character height of 9 points at the screen's dots per inch (12 pixels at 96 dpi).
 #include <cmath>
+#include <cstdlib>
 
 #include "device/profile.h"
 #include "device/utf16.h"

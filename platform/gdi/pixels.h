@@ -41,6 +41,24 @@ inline COLORREF ToColor(std::uint32_t pixel) {
     return red | (green << 8) | (blue << 16);
 }
 
+// Coordinates are kept within +-2^27, the platform's drawing space, so that no sum of two of
+// them or with a context's origin can overflow.
+constexpr LONG kCoordinateLimit = 1 << 27;
+
+inline LONG Coord(long long value) {
+    return static_cast<LONG>(std::clamp<long long>(value, -kCoordinateLimit, kCoordinateLimit));
+}
+
+inline RECT Coords(const RECT& rect) {
+    return {Coord(rect.left), Coord(rect.top), Coord(rect.right), Coord(rect.bottom)};
+}
+
+// Clamps each of the given coordinates in place.
+template <typename... Values>
+void ClampCoords(Values&... values) {
+    ((values = Coord(values)), ...);
+}
+
 inline bool IsEmpty(const RECT& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
 }

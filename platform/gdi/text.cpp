@@ -143,8 +143,9 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    gdi::ClampCoords(x, y);
     RECT limit{};
-    if (rect != nullptr) limit = context->ToSurface(*rect);
+    if (rect != nullptr) limit = context->ToSurface(gdi::Coords(*rect));
     if ((options & ETO_OPAQUE) && rect != nullptr && !gdi::IsEmpty(*rect)) {
         context->FlushCanvas();
         gdi::FillPixels(context->target, context->clip, limit, gdi::ToPixel(context->bkColor));

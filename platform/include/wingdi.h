@@ -288,3 +288,24 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
 // DT_NOPREFIX "&x" underlines x and "&&" stands for "&". DT_CALCRECT draws nothing and sets the
 // rectangle's right and bottom to what the text needs.
 int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
+
+// ---- Stretching, icons -----------------------------------------------------------------------
+// Each destination pixel takes the source pixel nearest its centre; a negative width or height
+// on one side mirrors the picture.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop);
+
+#define DI_MASK 0x0001u
+#define DI_IMAGE 0x0002u
+#define DI_NORMAL 0x0003u
+#define DI_COMPAT 0x0004u
+#define DI_DEFAULTSIZE 0x0008u
+
+// The icon at (x, y), stretched to cx x cy; 0 for both takes the icon's own size, or with
+// DI_DEFAULTSIZE the screen's icon size. DI_MASK ANDs the mask in, DI_IMAGE XORs the colours
+// (an icon with alpha is blended instead). A brush, if given, fills the rectangle first.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH brush,
+                UINT flags);
+// DrawIconEx at the screen's icon size (32 pixels at 96 dpi, scaled with the dots per inch).
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+BOOL DestroyIcon(HICON icon);
