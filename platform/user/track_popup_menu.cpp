@@ -154,8 +154,9 @@ void Highlight(PopupLevel& level, int index) {
 
 void MoveHighlight(PopupLevel& level, int step) {
     const Menu* menu = FindMenu(level.menu);
-    const int count = static_cast<int>(menu->items.size());
-    int index = level.selected;
+    if (menu == nullptr) return;
+    const int count = static_cast<int>(std::min(menu->items.size(), level.itemRects.size()));
+    int index = std::min(level.selected, count - 1);
     for (int tried = 0; tried < count; ++tried) {
         index = ((index < 0 ? (step > 0 ? -1 : 0) : index) + step + count) % count;
         if (IsSelectable(menu->items[static_cast<std::size_t>(index)])) {
@@ -169,13 +170,15 @@ void MoveHighlight(PopupLevel& level, int step) {
 void Activate(Tracking& tracking, bool popupsOnly) {
     PopupLevel& level = tracking.levels.back();
     const Menu* menu = FindMenu(level.menu);
-    if (level.selected < 0 || menu == nullptr) return;
-    const MenuItem item = menu->items[static_cast<std::size_t>(level.selected)];
+    if (menu == nullptr || level.selected < 0) return;
+    const auto selected = static_cast<std::size_t>(level.selected);
+    if (selected >= menu->items.size() || selected >= level.itemRects.size()) return;
+    const MenuItem item = menu->items[selected];
     if (!IsChoosable(item)) return;
     if (item.flags & MF_POPUP) {
         RECT frame{};
         GetWindowRect(level.window, &frame);
-        const RECT& row = level.itemRects[static_cast<std::size_t>(level.selected)];
+        const RECT& row = level.itemRects[selected];
         OpenLevel(tracking, item.popup, frame.right, frame.top + row.top, TPM_LEFTALIGN,
                   level.selected);
         return;
@@ -210,9 +213,18 @@ void HandleKey(Tracking& tracking, WPARAM key) {
     }
 }
 
-// Runs the popup's loop until a choice, a dismissal, the owner's end or a quit message.
+// True while every open level's menu still exists (a procedure may destroy one meanwhile).
+bool MenusAlive(const Tracking& tracking) {
+    for (const PopupLevel& level : tracking.levels) {
+        if (FindMenu(level.menu) == nullptr) return false;
+    }
+    return true;
+}
+
+// Runs the popup's loop until a choice, a dismissal, the owner's end, the end of a menu shown or
+// a quit message.
 void RunLoop(Tracking& tracking) {
-    while (!tracking.done && IsWindow(tracking.owner)) {
+    while (!tracking.done && IsWindow(tracking.owner) && MenusAlive(tracking)) {
         MSG message;
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {
