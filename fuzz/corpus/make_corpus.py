@@ -161,6 +161,4 @@ crt16_corpus()
 channel_corpus()
 device_path_corpus()
 resource_image_corpus()
-
-
 picture_corpus()

@@ -2,6 +2,14 @@
 // at -1, as on a device without a mouse, so a cursor shows only after ShowCursor(TRUE).
 #include "device/cursor.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "device/channel.h"
+#include "device/root.h"
+#include "device/screen_surfaces.h"
 #include "errhandlingapi.h"
 #include "winerror.h"
 #include "winuser.h"
@@ -40,7 +48,45 @@ const SystemCursor* CursorOf(HCURSOR handle) {
     return nullptr;
 }
 
+std::filesystem::path CursorFile(DWORD pid) {
+    return device::RunDirectory() / "cursors" / std::to_string(pid);
+}
+
+const char* ShapeName(device::CursorShape shape) {
+    switch (shape) {
+        case device::CursorShape::Arrow:
+            return "arrow";
+        case device::CursorShape::Wait:
+            return "wait";
+        case device::CursorShape::Other:
+            return "other";
+        default:
+            return "none";
+    }
+}
+
+// Writes this process's state for the display (replacing the file in one step) and tells the
+// screen; a process that is not attached to a device publishes nothing.
+void Publish() {
+    const device::ProcessInfo& self = device::CurrentProcess();
+    if (self.exePath.empty()) return;
+    const device::CursorState state = device::CurrentCursor();
+    const std::filesystem::path file = CursorFile(self.pid);
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    const std::filesystem::path temporary = file.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << ShapeName(state.shape) << ' ' << state.displayCount << ' ' << self.startStamp
+            << '\n';
+        if (!out) return;
+    }
+    std::filesystem::rename(temporary, file, ignored);
+    device::NoteScreenChanged();
+}
+
 void Changed() {
+    Publish();
     if (Record().observer) Record().observer();
 }
 
@@ -83,6 +129,22 @@ device::CursorState device::CurrentCursor() {
                               : current != nullptr ? CursorShape::Other
                                                    : CursorShape::None;
     return {shape, Record().displayCount};
+}
+
+device::CursorState device::CursorOfProcess(DWORD pid) {
+    std::ifstream in(CursorFile(pid));
+    std::string shape;
+    int count = -1;
+    std::uint64_t startStamp = 0;
+    CursorState state;
+    if (!(in >> shape >> count >> startStamp)) return state;
+    if (!IsProcessAlive(pid, startStamp)) return state;  // a file left by an ended process
+    state.displayCount = count;
+    state.shape = shape == "arrow"   ? CursorShape::Arrow
+                  : shape == "wait"  ? CursorShape::Wait
+                  : shape == "other" ? CursorShape::Other
+                                     : CursorShape::None;
+    return state;
 }
 
 void device::SetCursorObserver(std::function<void()> observer) {

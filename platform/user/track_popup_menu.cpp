@@ -11,6 +11,7 @@
 #include "errhandlingapi.h"
 #include "menu.h"
 #include "popup_menu.h"
+#include "popup_menu_paint.h"
 #include "winerror.h"
 
 namespace user {
@@ -36,8 +37,18 @@ int Scaled(int pixels) {
 }
 
 LRESULT CALLBACK PopupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CANCELMODE && Active() != nullptr) Active()->done = true;
-    return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+            PaintPopupMenu(window);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers everything
+        case WM_CANCELMODE:
+            if (Active() != nullptr) Active()->done = true;
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 void RegisterPopupClass() {
@@ -58,27 +69,23 @@ bool IsChoosable(const MenuItem& item) {
     return IsSelectable(item) && !(item.flags & (MF_GRAYED | MF_DISABLED));
 }
 
-// Text width estimate until the popup measures with its font: an average character width.
-int TextWidth(const std::u16string& text) {
-    return static_cast<int>(text.size()) * Scaled(7);
-}
-
 // Lays the level's items out in a column; answers the window's size.
 SIZE LayOut(PopupLevel& level) {
     const PopupMetrics metrics = CurrentPopupMetrics();
     const Menu* menu = FindMenu(level.menu);
     level.itemRects.clear();
     int width = Scaled(80);
-    int y = 1;
+    int y = 0;
     for (const MenuItem& item : menu->items) {
         const int height =
             (item.flags & MF_SEPARATOR) ? metrics.separatorHeight : metrics.itemHeight;
-        level.itemRects.push_back({1, y, 0, y + height});
-        width = std::max(width, TextWidth(item.text) + 2 * metrics.margin);
+        level.itemRects.push_back({0, y, 0, y + height});
+        width = std::max(width, MeasureMenuText(item.text) + 2 * metrics.margin);
         y += height;
     }
-    for (RECT& rect : level.itemRects) rect.right = width + 1;
-    return {width + 2, y + 1};
+    for (RECT& rect : level.itemRects) rect.right = width;
+    const int border = GetSystemMetrics(SM_CXBORDER);  // the window's WS_BORDER frame
+    return {width + 2 * border, y + 2 * border};
 }
 
 // Where a window of `size` goes for the point (x, y) and the alignment flags, kept on screen.
@@ -142,12 +149,14 @@ void CloseLevel(Tracking& tracking) {
 void Highlight(PopupLevel& level, int index) {
     if (index == level.selected) return;
     level.selected = index;
+    InvalidateRect(level.window, nullptr, FALSE);
 }
 
 void MoveHighlight(PopupLevel& level, int step) {
     const Menu* menu = FindMenu(level.menu);
-    const int count = static_cast<int>(menu->items.size());
-    int index = level.selected;
+    if (menu == nullptr) return;
+    const int count = static_cast<int>(std::min(menu->items.size(), level.itemRects.size()));
+    int index = std::min(level.selected, count - 1);
     for (int tried = 0; tried < count; ++tried) {
         index = ((index < 0 ? (step > 0 ? -1 : 0) : index) + step + count) % count;
         if (IsSelectable(menu->items[static_cast<std::size_t>(index)])) {
@@ -161,13 +170,15 @@ void MoveHighlight(PopupLevel& level, int step) {
 void Activate(Tracking& tracking, bool popupsOnly) {
     PopupLevel& level = tracking.levels.back();
     const Menu* menu = FindMenu(level.menu);
-    if (level.selected < 0 || menu == nullptr) return;
-    const MenuItem item = menu->items[static_cast<std::size_t>(level.selected)];
+    if (menu == nullptr || level.selected < 0) return;
+    const auto selected = static_cast<std::size_t>(level.selected);
+    if (selected >= menu->items.size() || selected >= level.itemRects.size()) return;
+    const MenuItem item = menu->items[selected];
     if (!IsChoosable(item)) return;
     if (item.flags & MF_POPUP) {
         RECT frame{};
         GetWindowRect(level.window, &frame);
-        const RECT& row = level.itemRects[static_cast<std::size_t>(level.selected)];
+        const RECT& row = level.itemRects[selected];
         OpenLevel(tracking, item.popup, frame.right, frame.top + row.top, TPM_LEFTALIGN,
                   level.selected);
         return;
@@ -202,9 +213,18 @@ void HandleKey(Tracking& tracking, WPARAM key) {
     }
 }
 
-// Runs the popup's loop until a choice, a dismissal, the owner's end or a quit message.
+// True while every open level's menu still exists (a procedure may destroy one meanwhile).
+bool MenusAlive(const Tracking& tracking) {
+    for (const PopupLevel& level : tracking.levels) {
+        if (FindMenu(level.menu) == nullptr) return false;
+    }
+    return true;
+}
+
+// Runs the popup's loop until a choice, a dismissal, the owner's end, the end of a menu shown or
+// a quit message.
 void RunLoop(Tracking& tracking) {
-    while (!tracking.done && IsWindow(tracking.owner)) {
+    while (!tracking.done && IsWindow(tracking.owner) && MenusAlive(tracking)) {
         MSG message;
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {

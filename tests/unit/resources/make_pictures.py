@@ -31,6 +31,7 @@ def bitmap():
 
 
 def icon():
+    # A red 16 x 16 image and a green 32 x 32 one (pixels as blue, green, red bytes).
     images = [dib(16, 16, lambda x, y: (0, 0, 255), True),
               dib(32, 32, lambda x, y: (0, 255, 0), True)]
     sizes = [16, 32]

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,117 @@ TEST_F(ResourcesTest, BitmapIsThePackedDibOfTheFile) {
     EXPECT_EQ(DwordAt(bitmap, 4), 4u);
     EXPECT_EQ(DwordAt(bitmap, 8), 2u);
     EXPECT_EQ(WordAt(bitmap, 14), 24);
+}
+
+// The colour at (x, y) of a picture drawn at the top left of a white 40 x 40 memory bitmap.
+class Canvas {
+  public:
+    Canvas() {
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateCompatibleBitmap(screen, 40, 40);
+        ReleaseDC(nullptr, screen);
+        previous_ = SelectObject(dc_, bitmap_);
+        const RECT all = {0, 0, 40, 40};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Canvas() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+  private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+};
+
+TEST_F(ResourcesTest, BitmapLoadsWithItsColours) {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    for (HBITMAP bitmap : {LoadBitmapW(program, MAKEINTRESOURCEW(121)),
+                           static_cast<HBITMAP>(LoadImageW(program, MAKEINTRESOURCEW(121),
+                                                           IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR))}) {
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP info{};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+        EXPECT_EQ(info.bmWidth, 4);
+        EXPECT_EQ(info.bmHeight, 2);
+        Canvas canvas;
+        HDC source = CreateCompatibleDC(canvas.dc());
+        HGDIOBJ previous = SelectObject(source, bitmap);
+        BitBlt(canvas.dc(), 0, 0, 4, 2, source, 0, 0, SRCCOPY);
+        SelectObject(source, previous);
+        DeleteDC(source);
+        EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 255));  // the file's BGR triples, top row first
+        EXPECT_EQ(canvas.At(2, 0), RGB(255, 0, 0));
+        EXPECT_EQ(canvas.At(3, 0), RGB(255, 255, 255));
+        EXPECT_EQ(canvas.At(2, 1), RGB(127, 0, 0));
+        DeleteObject(bitmap);
+    }
+    EXPECT_EQ(LoadBitmapW(program, MAKEINTRESOURCEW(999)), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(121)), nullptr) << "no system bitmaps";
+}
+
+TEST_F(ResourcesTest, IconLoadsTheImageOfTheSizeAsked) {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    struct Case {
+        HICON icon;
+        COLORREF inside;  // at (8, 8)
+        COLORREF beyond;  // at (20, 20): only a 32-pixel image reaches it
+    };
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), white = RGB(255, 255, 255);
+    const Case cases[] = {
+        {LoadIconW(program, MAKEINTRESOURCEW(114)), green, green},
+        {static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(114), IMAGE_ICON, 16, 16, 0)), red,
+         white},
+        {static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(114), IMAGE_ICON, 20, 20, 0)), red,
+         white},
+        {static_cast<HICON>(
+             LoadImageW(program, MAKEINTRESOURCEW(114), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)),
+         green, green},
+        {static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(114), IMAGE_ICON, 0, 0, 0)), red,
+         white},  // the first image's own size
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.icon, nullptr);
+        Canvas canvas;
+        ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, c.icon, 0, 0, 0, nullptr, DI_NORMAL));
+        EXPECT_EQ(canvas.At(8, 8), c.inside);
+        EXPECT_EQ(canvas.At(20, 20), c.beyond);
+        EXPECT_TRUE(DestroyIcon(c.icon));
+    }
+    EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(121)), nullptr);  // a bitmap, not an icon
+    EXPECT_EQ(LoadImageW(program, MAKEINTRESOURCEW(114), IMAGE_CURSOR, 0, 0, 0), nullptr);
+}
+
+TEST_F(ResourcesTest, PicturesFromDeviceFiles) {
+    for (const char* name : {"two_sizes.ico", "four_colours.bmp"}) {
+        std::ifstream in(std::string(RESOURCES_DIR) + "/" + name, std::ios::binary);
+        MakeHostFile(std::string("Windows/") + name,
+                     std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    HICON icon = static_cast<HICON>(
+        LoadImageW(nullptr, u"\\Windows\\two_sizes.ico", IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+    ASSERT_NE(icon, nullptr);
+    Canvas canvas;
+    DrawIconEx(canvas.dc(), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(canvas.At(8, 8), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(20, 20), RGB(255, 255, 255));
+    DestroyIcon(icon);
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageW(nullptr, u"\\windows\\FOUR_colours.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 4);
+    DeleteObject(bitmap);
+    SetLastError(0);
+    EXPECT_EQ(LoadImageW(nullptr, u"\\Windows\\none.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(ResourcesTest, IconGroupNamesOneImageForEachSize) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "device/channel.h"
+#include "device/screen_surfaces.h"
+#include "temp_device_test.h"
 #include "windows.h"
 
 namespace {
@@ -54,6 +57,27 @@ TEST(Cursor, SetCursorAndTheDisplayCounterDecideWhatShows) {
     EXPECT_EQ(SetCursor(nullptr), arrow);
     EXPECT_EQ(device::CurrentCursor().shape, Shape::None);
     device::SetCursorObserver(nullptr);
+}
+
+class PublishedCursor : public test_support::TempDeviceTest {
+  protected:
+    PublishedCursor()
+        : TempDeviceTest({.prefix = "quorvel-cursor", .process = u"\\Windows\\cursor.exe"}) {}
+};
+
+TEST_F(PublishedCursor, TheDisplaySeesTheCursorOfTheProcess) {
+    const DWORD pid = device::CurrentProcess().pid;
+    EXPECT_FALSE(device::CursorOfProcess(pid).Visible()) << "nothing published yet";
+    const std::uint32_t before = device::ScreenChangeCount();
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    ShowCursor(TRUE);
+    const device::CursorState shown = device::CursorOfProcess(pid);
+    EXPECT_EQ(shown.shape, device::CursorShape::Wait);
+    EXPECT_TRUE(shown.Visible());
+    EXPECT_NE(device::ScreenChangeCount(), before) << "the screen is told";
+    ShowCursor(FALSE);
+    EXPECT_FALSE(device::CursorOfProcess(pid).Visible());
+    EXPECT_FALSE(device::CursorOfProcess(pid + 100000).Visible()) << "no such process";
 }
 
 TEST(Cursor, OnlySystemCursorsLoad) {

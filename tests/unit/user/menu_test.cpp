@@ -117,6 +117,7 @@ struct Tracked {
     HWND focusInside = nullptr;
     BOOL nestedResult = TRUE;
     bool quit = false;
+    HMENU destroy = nullptr;  // destroyed from inside the loop
 };
 Tracked tracked;
 HWND owner = nullptr;
@@ -136,6 +137,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         tracked.focusInside = GetFocus();
         tracked.nestedResult = TrackPopupMenuEx(CreatePopupMenu(), 0, 0, 0, window, nullptr);
         if (tracked.quit) PostQuitMessage(3);
+        if (tracked.destroy != nullptr) DestroyMenu(tracked.destroy);
         for (WPARAM key : tracked.keys) {
             device::QueueInputMessage(window, WM_KEYDOWN, key, 0);
             device::QueueInputMessage(window, WM_KEYUP, key, 0);
@@ -211,6 +213,12 @@ TEST_F(TrackPopupMenuTest, AQuitMessageEndsTheLoopAndIsLeftForTheOuterOne) {
     MSG message;
     EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
     EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST_F(TrackPopupMenuTest, AMenuDestroyedWhileShownEndsTheLoop) {
+    tracked.destroy = menus_.popup;
+    EXPECT_EQ(Track({VK_DOWN, VK_RETURN}), 0);
+    EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
 }
 
 TEST_F(TrackPopupMenuTest, AControlCanOwnThePopup) {
