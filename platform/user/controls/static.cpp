@@ -1,6 +1,7 @@
 // The static control ("Static"): text left-aligned, centred or right-aligned (SS_LEFT,
 // SS_CENTER, SS_RIGHT; word-wrapped; SS_LEFTNOWORDWRAP keeps one line, SS_CENTERIMAGE one line
-// centred vertically), an icon (SS_ICON) or a bitmap (SS_BITMAP) set with STM_SETIMAGE. Before
+// centred vertically), an icon (SS_ICON) or a bitmap (SS_BITMAP) loaded from the template's
+// resource ordinal (and released with the control) or set with STM_SETIMAGE. Before
 // each paint the parent gets WM_CTLCOLORSTATIC: the text colour it sets is used, and an answer
 // that is no brush leaves the default white background. SS_NOTIFY reports clicks. A static takes
 // the focus like any other window (a WS_TABSTOP static is reached by dialog navigation); the
@@ -18,6 +19,7 @@ struct Static {
     HFONT font = nullptr;
     HANDLE image = nullptr;
     UINT imageType = IMAGE_BITMAP;
+    bool ownsImage = false;  // loaded from the template's ordinal; STM_SETIMAGE hands it over
 };
 
 Static& Of(HWND window) {
@@ -28,16 +30,34 @@ DWORD TypeOf(HWND window) {
     return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & SS_TYPEMASK;
 }
 
-// A title of 0xFFFF and an ordinal names the image resource of an icon or bitmap static; it is
-// not text. (The resource's picture is not loaded yet: STM_SETIMAGE sets one.)
+// A title of 0xFFFF and an ordinal names the image resource of an icon or bitmap static.
 LRESULT OnNcCreate(HWND window, WPARAM wParam, LPARAM lParam) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     LPCWSTR name = create == nullptr ? nullptr : create->lpszName;
     if (name != nullptr && !IS_INTRESOURCE(name) && name[0] == 0xFFFF) {
-        Of(window).imageType = TypeOf(window) == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+        Static& state = Of(window);
+        LPCWSTR resource = MAKEINTRESOURCEW(name[1]);
+        if (TypeOf(window) == SS_ICON) {
+            state.image = LoadIconW(create->hInstance, resource);
+            state.imageType = IMAGE_ICON;
+        } else {
+            state.image = LoadBitmapW(create->hInstance, resource);
+            state.imageType = IMAGE_BITMAP;
+        }
+        state.ownsImage = state.image != nullptr;
         return TRUE;
     }
     return DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
+}
+
+void ReleaseOwnImage(HWND window) {
+    Static& state = Of(window);
+    if (!state.ownsImage) return;
+    if (state.imageType == IMAGE_ICON)
+        DestroyIcon(static_cast<HICON>(state.image));
+    else
+        DeleteObject(state.image);
+    state.image = nullptr;
 }
 
 LRESULT OnSetImage(HWND window, WPARAM type, LPARAM image) {
@@ -45,6 +65,7 @@ LRESULT OnSetImage(HWND window, WPARAM type, LPARAM image) {
     HANDLE previous = state.imageType == type ? state.image : nullptr;
     state.image = reinterpret_cast<HANDLE>(image);
     state.imageType = static_cast<UINT>(type);
+    state.ownsImage = false;
     Redraw(window);
     return reinterpret_cast<LRESULT>(previous);
 }
@@ -100,7 +121,12 @@ void PaintImage(HWND window, HDC dc, RECT client) {
     Static& state = Of(window);
     if (state.image == nullptr) return;
     bool centre = (GetWindowLongW(window, GWL_STYLE) & SS_CENTERIMAGE) != 0;
-    if (state.imageType == IMAGE_ICON) return;  // drawn once the drawing library draws icons
+    if (state.imageType == IMAGE_ICON) {
+        int size = client.right < client.bottom ? client.right : client.bottom;
+        int x = centre ? (client.right - size) / 2 : 0, y = centre ? (client.bottom - size) / 2 : 0;
+        DrawIconEx(dc, x, y, static_cast<HICON>(state.image), size, size, 0, nullptr, DI_NORMAL);
+        return;
+    }
     BITMAP info{};
     if (GetObjectW(state.image, sizeof info, &info) == 0) return;
     HDC source = CreateCompatibleDC(dc);
@@ -164,6 +190,7 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_PAINT:
             return OnPaint(window);
         case WM_NCDESTROY:
+            ReleaseOwnImage(window);
             DetachState<Static>(window);
             return DefWindowProcW(window, message, wParam, lParam);
         default:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/display.h"
+#include "device/gdi.h"
 #include "dialog_fixture.h"
 
 namespace {
@@ -326,5 +327,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  0xFFFFFFFFu},
                       ColourCase{"brush_paints_it", 2, RGB(0, 0, 255), 0xFF0000FFu, 0xFFFFFF00u}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An icon static of the template loads its icon resource, draws it, and releases it with itself.
+TEST_F(DialogTest, IconStaticShowsTheTemplatesIconAndReleasesIt) {
+    Colouring() = ColourCase{"plain", 0, 0, 0, 0};
+    int before = device::LiveGdiObjects();
+    HWND dialog = Keep(CreateDialogIndirectParamW(GetModuleHandleW(nullptr), TemplatePointer(103),
+                                                  nullptr, ColouringProc, 0));
+    ASSERT_NE(dialog, nullptr);
+    HWND icon = GetDlgItem(dialog, 3003);
+    ASSERT_NE(SendMessageW(icon, STM_GETIMAGE, IMAGE_ICON, 0), 0);
+    EXPECT_EQ(SendMessageW(icon, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    Pump(dialog);
+    device::ScreenImage screen = device::ComposeScreen();
+    RECT rect{};
+    GetWindowRect(icon, &rect);
+    int coloured = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            coloured += screen.at(x, y) != 0xFFFFFFFFu ? 1 : 0;
+    EXPECT_GT(coloured, (rect.right - rect.left) * (rect.bottom - rect.top) / 4);
+    DestroyWindow(dialog);
+    EXPECT_EQ(device::LiveGdiObjects(), before);
+}
 
 }  // namespace
