@@ -351,4 +351,37 @@ TEST_F(DialogTest, IconStaticShowsTheTemplatesIconAndReleasesIt) {
     EXPECT_EQ(device::LiveGdiObjects(), before);
 }
 
+// SetDlgItemInt and GetDlgItemInt through the edit of a dialog.
+TEST_F(DialogTest, DialogItemNumbersAsTable) {
+    HWND dialog =
+        Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, PassiveProc, 0));
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        const char16_t* text;
+        BOOL isSigned;
+        BOOL translated;
+        UINT value;
+    };
+    for (Case c :
+         {Case{u"12", FALSE, TRUE, 12}, Case{u" 7", FALSE, TRUE, 7},
+          Case{u"-5", TRUE, TRUE, static_cast<UINT>(-5)}, Case{u"-5", FALSE, FALSE, 0},
+          Case{u"4294967295", FALSE, TRUE, 4294967295u}, Case{u"4294967296", FALSE, FALSE, 0},
+          Case{u"2147483648", TRUE, FALSE, 0}, Case{u"-2147483648", TRUE, TRUE, 0x80000000u},
+          Case{u"12a", FALSE, FALSE, 0}, Case{u"", FALSE, FALSE, 0}}) {
+        SetDlgItemTextW(dialog, 1008, c.text);
+        BOOL translated = 2;
+        EXPECT_EQ(GetDlgItemInt(dialog, 1008, &translated, c.isSigned), c.value)
+            << "text " << c.value;
+        EXPECT_EQ(translated, c.translated);
+    }
+    ASSERT_TRUE(SetDlgItemInt(dialog, 1008, static_cast<UINT>(-40), TRUE));
+    WCHAR text[16] = {};
+    EXPECT_EQ(GetDlgItemTextW(dialog, 1008, text, 16), 3u);
+    EXPECT_EQ(std::u16string(text), u"-40");
+    ASSERT_TRUE(SetDlgItemInt(dialog, 1008, 4000000000u, FALSE));
+    EXPECT_EQ(GetDlgItemInt(dialog, 1008, nullptr, FALSE), 4000000000u);
+    EXPECT_EQ(GetDlgItemTextW(dialog, 9999, text, 16), 0u);  // no such control
+    EXPECT_EQ(text[0], 0);
+}
+
 }  // namespace
