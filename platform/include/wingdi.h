@@ -116,6 +116,12 @@
 #define LOGPIXELSY 90
 
 #define DT_RASDISPLAY 1
+
+// ---- Clipping (the results of IntersectClipRect, ExcludeClipRect, GetClipBox) ---------------
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
 #define RC_BITBLT 0x0001
 #define RC_STRETCHBLT 0x0800
 
@@ -286,6 +292,26 @@ BOOL LineTo(HDC dc, int x, int y);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
+
+// ---- Clipping and the logical origin --------------------------------------------------------
+// The clip is cut to the rectangle, or the rectangle cut out of it (logical coordinates).
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+// The bounds of what is visible, in logical coordinates.
+int GetClipBox(HDC dc, LPRECT rect);
+// Where logical (0, 0) lies in the context's device coordinates (a window's client area).
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
+BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+
+// ---- Frames ----------------------------------------------------------------------------------
+// A one-pixel frame of `brush` just inside `rect`.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Inverts the colours inside `rect`.
+BOOL InvertRect(HDC dc, const RECT* rect);
+// A dotted frame just inside `rect`, drawn by inverting every other pixel: drawn twice, it is
+// gone.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
 
 // ---- Fonts and text --------------------------------------------------------------------------
 HFONT CreateFontIndirectW(const LOGFONTW* font);
