@@ -104,9 +104,61 @@ def resource_image_corpus():
           res_entry(10, 7, b"de", 0x0407) + res_entry(10, 7, b"--", 0))
 
 
+def dib(width, height, bits, palette, rows, top_down=False, rows_factor=1, mask_rows=None, compression=0):
+    """A packed DIB: BITMAPINFOHEADER, colour table (B, G, R, 0), rows of bytes (top first)."""
+    stride = (width * bits + 31) // 32 * 4
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
+    height_field = (-1 if top_down else 1) * height * rows_factor
+    header = struct.pack("<IiiHHIIiiII", 40, width, height_field, 1, bits, compression, 0, 0, 0,
+                         len(palette), 0)
+    ordered = rows if top_down else list(reversed(rows))
+    bits_data = b"".join(row.ljust(stride, b"\0") for row in ordered)
+    if mask_rows is not None:
+        mask_stride = (width + 31) // 32 * 4
+        masks = mask_rows if top_down else list(reversed(mask_rows))
+        bits_data += b"".join(row.ljust(mask_stride, b"\0") for row in masks)
+    return header + table + bits_data
+
+
+def bmp_file(packed, palette_entries):
+    offset = 14 + 40 + 4 * palette_entries
+    return b"BM" + struct.pack("<IHHI", 14 + len(packed), 0, 0, offset) + packed
+
+
+def picture_corpus():
+    mono = dib(9, 3, 1, [(0, 0, 0), (255, 255, 255)], [b"\xAA\x80", b"\x55\x00", b"\xFF\x80"])
+    write("picture", "bmp_1bit", bytes([0]) + bmp_file(mono, 2))
+    grey = [(i * 17, i * 17, i * 17) for i in range(16)]
+    four = dib(5, 2, 4, grey, [b"\x01\x23\x40", b"\xFE\xDC\xB0"], top_down=True)
+    write("picture", "dib_4bit_top_down", bytes([1]) + four)
+    eight = dib(4, 2, 8, grey, [bytes([0, 5, 10, 15]), bytes([15, 10, 5, 0])])
+    write("picture", "bmp_8bit", bytes([0]) + bmp_file(eight, 16))
+    rgb = dib(3, 2, 24, [], [b"\x00\x00\xff" * 3, b"\xff\x00\x00" * 3])
+    write("picture", "dib_24bit", bytes([1]) + rgb)
+    fields = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+    packed565 = dib(2, 2, 16, [], [b"\x00\xf8\xe0\x07", b"\x1f\x00\xff\xff"], compression=3)
+    write("picture", "dib_16bit_fields", bytes([1]) + packed565[:40] + fields + packed565[40:])
+    icon16 = dib(16, 16, 24, [], [b"\x20\x40\x80" * 16] * 16, rows_factor=2,
+                 mask_rows=[b"\xF0\x00"] * 16)
+    write("picture", "icon_image_24bit", bytes([2]) + icon16)
+    icon32 = dib(8, 8, 32, [], [b"\x10\x20\x30\x80" * 8] * 8, rows_factor=2, mask_rows=[b"\x00"] * 8)
+    write("picture", "icon_image_32bit_alpha", bytes([2]) + icon32)
+    images = [(16, icon16), (8, icon32)]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b""
+    for size, image in images:
+        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 24, len(image), offset)
+        offset += len(image)
+    ico = directory + entries + b"".join(image for _, image in images)
+    write("picture", "ico_two_images", bytes([3, 16, 16]) + ico)
+    write("picture", "ico_nearest_small", bytes([3, 9, 7]) + ico)
+
+
 counter_corpus()
 message_length_corpus()
 crt16_corpus()
 channel_corpus()
 device_path_corpus()
 resource_image_corpus()
+picture_corpus()

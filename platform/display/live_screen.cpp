@@ -1,8 +1,8 @@
 // The live screen in an SDL2 host window. A helper thread waits on the device's screen-change
 // counter and wakes the window's event loop, which composes the screen anew; the loop also
-// wakes once a second to keep the title bar's clock current. Keys map to the device's keys
-// (F1 and F2 the soft keys, Esc and Backspace Back, the arrows, Enter the action key, Home);
-// typed digits and letters arrive as text; on a Pocket PC a click is a tap.
+// wakes once a second and composes again when the title bar's clock has moved to a new minute. Keys
+// map to the device's keys (F1 and F2 the soft keys, Esc and Backspace Back, the arrows, Enter the
+// action key, Home); typed digits and letters arrive as text; on a Pocket PC a click is a tap.
 #include <SDL.h>
 
 #include <atomic>
@@ -15,10 +15,18 @@
 #include "device/profile.h"
 #include "device/screen_surfaces.h"
 #include "device/utf16.h"
+#include "sysinfoapi.h"
 #include "winuser.h"
 
 namespace device {
 namespace {
+
+// The device clock's minute of the day.
+int MinuteNow() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now.wHour * 60 + now.wMinute;
+}
 
 std::optional<UINT> DeviceKey(SDL_Keycode key) {
     switch (key) {
@@ -161,10 +169,14 @@ int RunLiveScreen(int scale, std::string* error) {
             });
             SDL_StartTextInput();
             live.Present();
+            int minute = MinuteNow();
             for (bool open = true; open;) {
                 SDL_Event event;
                 if (!SDL_WaitEventTimeout(&event, 1000)) {
-                    live.Present();  // the clock
+                    if (MinuteNow() != minute) {
+                        minute = MinuteNow();
+                        live.Present();
+                    }
                     continue;
                 }
                 if (event.type == changed) {

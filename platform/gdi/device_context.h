@@ -17,8 +17,9 @@ struct DeviceContext {
 
     Kind kind = Kind::Memory;
     Pixels target;
-    POINT origin{0, 0};                  // surface position of logical (0, 0)
-    std::vector<RECT> clip;              // visible parts, surface coordinates, inside the target
+    POINT origin{0, 0};      // surface position of logical (0, 0), the viewport origin included
+    POINT viewport{0, 0};    // SetViewportOrgEx: logical (0, 0) in device coordinates
+    std::vector<RECT> clip;  // visible parts, surface coordinates, inside the target
     std::vector<std::uint32_t> scratch;  // the screen context's own pixels
 
     HBRUSH brush = nullptr;

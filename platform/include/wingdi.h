@@ -1,6 +1,9 @@
 // Drawing: device contexts, brushes, pens, fonts and bitmaps, filling, lines, block transfers,
 // text output and measurement, icons and the screen's device capabilities.
 //
+// The resource compiler reads the constants (plain numbers); the rest stands inside
+// #ifndef RC_INVOKED.
+//
 // The window manager's drawing calls that work on a device context (FillRect, DrawTextW,
 // DrawIconEx, DestroyIcon) are declared here with the rest of drawing. Colours are COLORREF
 // values 0x00BBGGRR; the device draws 24-bit colour into 32-bit surfaces.
@@ -13,14 +16,7 @@
 #endif
 
 // ---- Colours ---------------------------------------------------------------------------------
-#define RGB(r, g, b)                                                         \
-    (static_cast<COLORREF>(static_cast<BYTE>(r) |                            \
-                           (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
-                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
-#define GetRValue(c) (static_cast<BYTE>((c)&0xff))
-#define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xff))
-#define GetBValue(c) (static_cast<BYTE>(((c) >> 16) & 0xff))
-#define CLR_INVALID 0xFFFFFFFFu
+#define CLR_INVALID 0xFFFFFFFF
 
 // ---- Stock objects (GetStockObject) ----------------------------------------------------------
 #define WHITE_BRUSH 0
@@ -52,32 +48,6 @@
 #define PS_SOLID 0
 #define PS_NULL 5
 
-struct LOGBRUSH {
-    UINT lbStyle;
-    COLORREF lbColor;
-    ULONG_PTR lbHatch;
-};
-typedef LOGBRUSH* LPLOGBRUSH;
-
-struct LOGPEN {
-    UINT lopnStyle;
-    POINT lopnWidth;  // x is the width; y is not used
-    COLORREF lopnColor;
-};
-typedef LOGPEN* LPLOGPEN;
-
-// ---- Bitmaps ---------------------------------------------------------------------------------
-struct BITMAP {
-    LONG bmType;
-    LONG bmWidth;
-    LONG bmHeight;
-    LONG bmWidthBytes;
-    WORD bmPlanes;
-    WORD bmBitsPixel;
-    LPVOID bmBits;
-};
-typedef BITMAP* LPBITMAP;
-
 // ---- Fonts -----------------------------------------------------------------------------------
 #define LF_FACESIZE 32
 
@@ -105,6 +75,131 @@ typedef BITMAP* LPBITMAP;
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+
+// ---- Background modes, raster operations -----------------------------------------------------
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+// Ternary raster operations: the high word's low byte is the result for each combination of
+// pattern (P), source (S) and destination (D) bits.
+#define SRCCOPY 0x00CC0020
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGECOPY 0x00C000CA
+#define MERGEPAINT 0x00BB0226
+#define PATCOPY 0x00F00021
+#define PATPAINT 0x00FB0A09
+#define PATINVERT 0x005A0049
+#define DSTINVERT 0x00550009
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
+
+// ---- Device capabilities (GetDeviceCaps) -----------------------------------------------------
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define RASTERCAPS 38
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+
+#define DT_RASDISPLAY 1
+
+// ---- Clipping (the results of IntersectClipRect, ExcludeClipRect, GetClipBox) ---------------
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RC_BITBLT 0x0001
+#define RC_STRETCHBLT 0x0800
+
+// ---- Fonts and text --------------------------------------------------------------------------
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_TABSTOP 0x00000080
+#define DT_NOCLIP 0x00000100
+#define DT_EXTERNALLEADING 0x00000200
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_INTERNAL 0x00001000
+#define DT_END_ELLIPSIS 0x00008000
+
+// ---- Stretching, icons -----------------------------------------------------------------------
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+
+#ifndef RC_INVOKED
+// ---- Colours ---------------------------------------------------------------------------------
+#define RGB(r, g, b)                                                         \
+    (static_cast<COLORREF>(static_cast<BYTE>(r) |                            \
+                           (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
+                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
+#define GetRValue(c) (static_cast<BYTE>((c)&0xff))
+#define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xff))
+#define GetBValue(c) (static_cast<BYTE>(((c) >> 16) & 0xff))
+
+// ---- Brushes and pens ------------------------------------------------------------------------
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+};
+typedef LOGBRUSH* LPLOGBRUSH;
+
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;  // x is the width; y is not used
+    COLORREF lopnColor;
+};
+typedef LOGPEN* LPLOGPEN;
+
+// ---- Bitmaps ---------------------------------------------------------------------------------
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+typedef BITMAP* LPBITMAP;
+
+// ---- Fonts -----------------------------------------------------------------------------------
 // lfHeight < 0: the character height in pixels; > 0: the cell height (character height plus
 // internal leading); 0: the default height.
 struct LOGFONTW {
@@ -125,10 +220,6 @@ struct LOGFONTW {
 };
 typedef LOGFONTW* LPLOGFONTW;
 typedef LOGFONTW LOGFONT;
-
-#define TMPF_FIXED_PITCH 0x01
-#define TMPF_VECTOR 0x02
-#define TMPF_TRUETYPE 0x04
 
 struct TEXTMETRICW {
     LONG tmHeight;
@@ -154,46 +245,6 @@ struct TEXTMETRICW {
 };
 typedef TEXTMETRICW* LPTEXTMETRICW;
 typedef TEXTMETRICW TEXTMETRIC;
-
-// ---- Background modes, raster operations -----------------------------------------------------
-#define TRANSPARENT 1
-#define OPAQUE 2
-
-// Ternary raster operations: the high word's low byte is the result for each combination of
-// pattern (P), source (S) and destination (D) bits.
-#define SRCCOPY 0x00CC0020u
-#define SRCPAINT 0x00EE0086u
-#define SRCAND 0x008800C6u
-#define SRCINVERT 0x00660046u
-#define SRCERASE 0x00440328u
-#define NOTSRCCOPY 0x00330008u
-#define NOTSRCERASE 0x001100A6u
-#define MERGECOPY 0x00C000CAu
-#define MERGEPAINT 0x00BB0226u
-#define PATCOPY 0x00F00021u
-#define PATPAINT 0x00FB0A09u
-#define PATINVERT 0x005A0049u
-#define DSTINVERT 0x00550009u
-#define BLACKNESS 0x00000042u
-#define WHITENESS 0x00FF0062u
-
-// ---- Device capabilities (GetDeviceCaps) -----------------------------------------------------
-#define DRIVERVERSION 0
-#define TECHNOLOGY 2
-#define HORZSIZE 4
-#define VERTSIZE 6
-#define HORZRES 8
-#define VERTRES 10
-#define BITSPIXEL 12
-#define PLANES 14
-#define NUMCOLORS 24
-#define RASTERCAPS 38
-#define LOGPIXELSX 88
-#define LOGPIXELSY 90
-
-#define DT_RASDISPLAY 1
-#define RC_BITBLT 0x0001
-#define RC_STRETCHBLT 0x0800
 
 // ---- Device contexts and objects -------------------------------------------------------------
 HDC CreateCompatibleDC(HDC dc);
@@ -242,36 +293,27 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
 
+// ---- Clipping and the logical origin --------------------------------------------------------
+// The clip is cut to the rectangle, or the rectangle cut out of it (logical coordinates).
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+// The bounds of what is visible, in logical coordinates.
+int GetClipBox(HDC dc, LPRECT rect);
+// Where logical (0, 0) lies in the context's device coordinates (a window's client area).
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
+BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+
+// ---- Frames ----------------------------------------------------------------------------------
+// A one-pixel frame of `brush` just inside `rect`.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Inverts the colours inside `rect`.
+BOOL InvertRect(HDC dc, const RECT* rect);
+// A dotted frame just inside `rect`, drawn by inverting every other pixel: drawn twice, it is
+// gone.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
+
 // ---- Fonts and text --------------------------------------------------------------------------
-#define TA_NOUPDATECP 0
-#define TA_UPDATECP 1
-#define TA_LEFT 0
-#define TA_RIGHT 2
-#define TA_CENTER 6
-#define TA_TOP 0
-#define TA_BOTTOM 8
-#define TA_BASELINE 24
-
-#define ETO_OPAQUE 0x0002
-#define ETO_CLIPPED 0x0004
-
-#define DT_TOP 0x00000000u
-#define DT_LEFT 0x00000000u
-#define DT_CENTER 0x00000001u
-#define DT_RIGHT 0x00000002u
-#define DT_VCENTER 0x00000004u
-#define DT_BOTTOM 0x00000008u
-#define DT_WORDBREAK 0x00000010u
-#define DT_SINGLELINE 0x00000020u
-#define DT_EXPANDTABS 0x00000040u
-#define DT_TABSTOP 0x00000080u
-#define DT_NOCLIP 0x00000100u
-#define DT_EXTERNALLEADING 0x00000200u
-#define DT_CALCRECT 0x00000400u
-#define DT_NOPREFIX 0x00000800u
-#define DT_INTERNAL 0x00001000u
-#define DT_END_ELLIPSIS 0x00008000u
-
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 int GetTextFaceW(HDC dc, int count, LPWSTR face);
@@ -295,12 +337,6 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD rop);
 
-#define DI_MASK 0x0001u
-#define DI_IMAGE 0x0002u
-#define DI_NORMAL 0x0003u
-#define DI_COMPAT 0x0004u
-#define DI_DEFAULTSIZE 0x0008u
-
 // The icon at (x, y), stretched to cx x cy; 0 for both takes the icon's own size, or with
 // DI_DEFAULTSIZE the screen's icon size. DI_MASK ANDs the mask in, DI_IMAGE XORs the colours
 // (an icon with alpha is blended instead). A brush, if given, fills the rectangle first.
@@ -309,3 +345,4 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBR
 // DrawIconEx at the screen's icon size (32 pixels at 96 dpi, scaled with the dots per inch).
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL DestroyIcon(HICON icon);
+#endif  // RC_INVOKED

@@ -81,7 +81,8 @@ std::string DescribeOne(const Window& window, int zOrder) {
     RECT screen{};
     GetWindowRect(window.handle, &screen);
     device::FontDescription font;
-    bool hasFont = false;
+    auto hfont = reinterpret_cast<HFONT>(SendMessageW(window.handle, WM_GETFONT, 0, 0));
+    bool hasFont = hfont != nullptr && device::DescribeFont(hfont, &font);
     std::string line = std::to_string(Number(window.handle)) + "\t" +
                        std::to_string(Number(window.parent)) + "\t" +
                        std::to_string(Number(window.owner)) + "\t" + std::to_string(window.id) +

@@ -3,6 +3,7 @@
 // focused window. Skipped only where Xvfb (or xdotool) is not installed.
 // clang-format off
 #include "screen_fixture.h"  // before Xlib, whose macros (None, Bool) would clash with gtest's
+#include "windows.h"
 // clang-format on
 
 #include <X11/Xlib.h>
@@ -33,7 +34,8 @@ std::string FindInPath(const std::string& name) {
     return "";
 }
 
-// A child process, ended (SIGTERM, then reaped) when this goes.
+// A child process, ended (SIGKILL, then reaped) when this goes: nothing it does at its end is
+// checked, and a viewer whose server is gone might not end on a gentler signal.
 class Child {
   public:
     Child() = default;
@@ -41,7 +43,7 @@ class Child {
     Child& operator=(const Child&) = delete;
     ~Child() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
     }
@@ -187,6 +189,28 @@ TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
     }
     EXPECT_EQ(shown.size(), shot->pixels.size());
     EXPECT_EQ(differing, 0u);
+
+    // The program paints anew: the window follows at once (it waits on the device's screen
+    // changes; without them it would compose again only when the clock's minute moves on).
+    ASSERT_TRUE(PostMessageW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(program->frame)),
+                             WM_APP + 1, 0, 0));
+    bool followed = false;
+    while (!followed && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30)) {
+        shown = Capture(display, window, shot->width, shot->height);
+        followed = shown.size() == shot->pixels.size() &&
+                   shown[static_cast<std::size_t>(200 * shot->width + 200)] == 0xFF000000u;
+        if (!followed) AwaitActivity(display);
+    }
+    EXPECT_TRUE(followed);
+    bool same = false;  // a screenshot anew until the clocks agree (bounded)
+    for (int round = 0; round < 50 && !same; ++round) {
+        shot = Screenshot();
+        ASSERT_TRUE(shot);
+        for (std::uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
+        same = Capture(display, window, shot->width, shot->height) == shot->pixels;
+        if (!same) AwaitActivity(display);
+    }
+    EXPECT_TRUE(same);
 
     // F1 (the left soft key) and a typed 7, through the X server.
     ToolOutcome typed = RunProgram({"/usr/bin/timeout", "30", xdotool, "windowfocus", "--sync",

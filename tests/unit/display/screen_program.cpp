@@ -3,11 +3,13 @@
 //   OUTPUT LEFT TOP RIGHT BOTTOM RRGGBB TITLE
 // The frame (class "ScreenFrame", background RRGGBB) holds "Panel" (a "ScreenPanel" with a
 // border, id 101, white) that holds "Field" (a "ScreenPanel", id 102, 12-pixel bold underlined
-// "Nina", which takes the focus). Once everything is painted it writes
+// "Nina", which takes the focus); sizes are given at 96 dpi and scale with the device's. Each
+// panel shows its text along its bottom left. Once everything is painted it writes
 //   ready <frame> <panel> <field>      (handles in hex)
 // to OUTPUT, then one line per key or mouse message a panel receives:
 //   input <message> <wParam> <lParam>  (hex)
-// and "raised" after a posted WM_APP made the frame the foreground window.
+// and "raised" after a posted WM_APP made the frame the foreground window. A posted WM_APP + 1
+// makes the frame paint its background black from then on.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -22,6 +24,7 @@
 namespace {
 
 std::ofstream* output = nullptr;
+bool blackFrame = false;
 
 std::string Hex(std::uintptr_t value) {
     char text[24];
@@ -39,7 +42,36 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         Write("raised");
         return 0;
     }
+    if (message == WM_APP + 1) {
+        blackFrame = true;
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND && blackFrame) {
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client,
+                 static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return 1;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The panel's text along its bottom left, in its font (the system font when it has none).
+LRESULT PaintText(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    WCHAR text[64] = {};
+    GetWindowTextW(window, text, 64);
+    RECT client{};
+    GetClientRect(window, &client);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text, -1, &client, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    if (old != nullptr) SelectObject(dc, old);
+    EndPaint(window, &paint);
+    return 0;
 }
 
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -57,6 +89,8 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_GETFONT:
             return GetWindowLongPtrW(window, GWLP_USERDATA);
+        case WM_PAINT:
+            return PaintText(window);
         default:
             return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -96,12 +130,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     HWND frame =
         CreateWindowExW(0, u"ScreenFrame", args[6].c_str(), WS_POPUP | WS_VISIBLE, r[0], r[1],
                         r[2] - r[0], r[3] - r[1], nullptr, nullptr, instance, nullptr);
-    HWND panel =
-        CreateWindowExW(0, u"ScreenPanel", u"Panel", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100,
-                        60, frame, reinterpret_cast<HMENU>(101), instance, nullptr);
-    HWND field = CreateWindowExW(0, u"ScreenPanel", u"Field", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20,
-                                 panel, reinterpret_cast<HMENU>(102), instance, nullptr);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    auto px = [dpi](int at96) { return at96 * dpi / 96; };
+    HWND panel = CreateWindowExW(0, u"ScreenPanel", u"Panel", WS_CHILD | WS_VISIBLE | WS_BORDER,
+                                 px(10), px(10), px(100), px(60), frame,
+                                 reinterpret_cast<HMENU>(101), instance, nullptr);
+    HWND field =
+        CreateWindowExW(0, u"ScreenPanel", u"Field", WS_CHILD | WS_VISIBLE, px(5), px(5), px(50),
+                        px(20), panel, reinterpret_cast<HMENU>(102), instance, nullptr);
     if (frame == nullptr || panel == nullptr || field == nullptr) return 4;
+    LOGFONTW face{};
+    face.lfHeight = -px(12);
+    face.lfWeight = FW_BOLD;
+    face.lfUnderline = TRUE;
+    const char16_t nina[] = u"Nina";
+    std::copy(std::begin(nina), std::end(nina), face.lfFaceName);
+    HFONT font = CreateFontIndirectW(&face);
+    SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetFocus(field);
     PumpUntilIdle();
     Write("ready " + Hex(reinterpret_cast<std::uintptr_t>(frame)) + " " +
@@ -112,5 +159,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    DeleteObject(font);
     return 0;
 }

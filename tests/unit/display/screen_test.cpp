@@ -107,7 +107,9 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
          {"\"parent\": \"" + Hex(program->panel) + "\"", "\"id\": 102", "\"text\": \"Field\"",
           "\"rect\": {\"left\": 5, \"top\": 5, \"right\": 55, \"bottom\": 25}",
           "\"screen\": {\"left\": 16, \"top\": 42, \"right\": 66, \"bottom\": 62}",
-          "\"focused\": true"}},
+          "\"focused\": true",
+          "\"font\": {\"face\": \"Nina\", \"height\": 12, \"weight\": 700, \"italic\": false, "
+          "\"underline\": true}"}},
     };
     std::istringstream lines(listing.out);
     std::vector<std::string> objects;

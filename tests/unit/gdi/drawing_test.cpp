@@ -274,6 +274,60 @@ TEST_F(DrawingTest, MonochromeBitmapsTakeTheContextsColours) {
     EXPECT_TRUE(DeleteDC(memory));
 }
 
+TEST_F(DrawingTest, ClipRectanglesAndTheViewportOriginShapeWhatIsDrawn) {
+    TestSurface surface(12, 10);
+    HDC dc = surface.dc();
+    POINT previous{};
+    EXPECT_TRUE(SetViewportOrgEx(dc, 2, 1, &previous));
+    EXPECT_EQ(previous.x, 0);
+    EXPECT_EQ(IntersectClipRect(dc, 0, 0, 8, 6), SIMPLEREGION);  // surface 2..10 x 1..7
+    EXPECT_EQ(ExcludeClipRect(dc, 2, 2, 4, 4), COMPLEXREGION);   // a hole at surface 4..6 x 3..5
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dc, &box), COMPLEXREGION);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 8);
+    EXPECT_EQ(box.bottom, 6);
+    RECT everything{-100, -100, 100, 100};
+    FillRect(dc, &everything, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            bool inside = x >= 2 && x < 10 && y >= 1 && y < 7;
+            bool hole = x >= 4 && x < 6 && y >= 3 && y < 5;
+            ASSERT_EQ(surface.At(x, y), inside && !hole ? kBlack : kWhite) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(IntersectClipRect(dc, 50, 50, 60, 60), NULLREGION);
+    EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
+}
+
+TEST_F(DrawingTest, FramesInversionsAndFocusRectangles) {
+    TestSurface surface(8, 6);
+    HBRUSH red = CreateSolidBrush(kRed);
+    RECT frame{1, 1, 6, 5};
+    EXPECT_EQ(FrameRect(surface.dc(), &frame, red), 1);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool edge =
+                x >= 1 && x < 6 && y >= 1 && y < 5 && (x == 1 || x == 5 || y == 1 || y == 4);
+            ASSERT_EQ(surface.At(x, y), edge ? kRed : kWhite) << x << "," << y;
+        }
+    }
+    RECT all{0, 0, 8, 6};
+    EXPECT_TRUE(InvertRect(surface.dc(), &all));
+    EXPECT_EQ(surface.At(0, 0), kBlack);
+    EXPECT_EQ(surface.At(1, 1), RGB(0, 255, 255));
+    // A focus rectangle inverts every other pixel of its frame; a second one takes it away.
+    TestSurface focus(8, 6);
+    EXPECT_TRUE(DrawFocusRect(focus.dc(), &frame));
+    EXPECT_EQ(focus.At(1, 1), kBlack);
+    EXPECT_EQ(focus.At(2, 1), kWhite);
+    EXPECT_EQ(focus.At(3, 1), kBlack);
+    EXPECT_EQ(focus.At(3, 3), kWhite);
+    EXPECT_TRUE(DrawFocusRect(focus.dc(), &frame));
+    EXPECT_EQ(focus.InkBounds().right, 0);
+    EXPECT_TRUE(DeleteObject(red));
+}
+
 struct CapsCase {
     const char* profile;
     int dpi;

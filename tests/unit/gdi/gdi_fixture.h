@@ -1,17 +1,16 @@
-// Fixture of the drawing tests: a temporary device root of a chosen profile, surfaces to draw
-// into, and the check that every case deletes whatever GDI object it made.
+// Fixture of the drawing tests: a temporary device of a chosen profile, surfaces to draw into,
+// and the check that every case deletes whatever GDI object it made.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "device/gdi.h"
-#include "device/root.h"
+#include "temp_device_test.h"
 #include "windows.h"
 
 // Pixel memory with a device context over all of it.
@@ -69,28 +68,17 @@ class TestSurface {
     HDC dc_ = nullptr;
 };
 
-// Each case in its own device root, by default of the default profile; at the end of every
+// Each case on a device of its own, by default of the default profile; at the end of every
 // case no GDI object made by it may be left.
-class GdiTest : public ::testing::Test {
+class GdiTest : public test_support::TempDeviceTest {
   protected:
-    void SetUp() override { UseProfile("smartphone5"); }
+    GdiTest() : TempDeviceTest({.prefix = "quorvel-gdi"}) {}
+
     void TearDown() override {
         EXPECT_EQ(device::LiveGdiObjects(), 0) << "a GDI object or context was not deleted";
-        std::error_code ignored;
-        for (const auto& root : roots_) std::filesystem::remove_all(root, ignored);
+        TempDeviceTest::TearDown();
     }
 
-    // Switches the case to a fresh device of the named profile ("smartphone5-192", ...).
-    void UseProfile(const std::string& profile) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-gdi-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        std::string error;
-        ASSERT_TRUE(device::CreateDevice(pattern, profile, &error)) << error;
-        device::UseRoot(pattern);
-        roots_.push_back(pattern);
-    }
-
-  private:
-    std::vector<std::filesystem::path> roots_;
+    // Moves the case to a fresh device of the named profile ("smartphone5-192", ...).
+    void UseProfile(const std::string& profile) { ASSERT_TRUE(device().UseProfile(profile)); }
 };

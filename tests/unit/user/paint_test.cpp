@@ -1,6 +1,8 @@
 // Window painting: update regions, when WM_PAINT comes, the background erase and its answer,
 // painting order and clipping of a parent with children (read back from the window's shared
 // surface), coordinates and system metrics.
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "device/gdi.h"
@@ -68,6 +70,7 @@ class PaintTest : public UserTest {
 // A red parent with two children: a blue one with a border, created first and so on top, and
 // a green one partly beneath it.
 TEST_F(PaintTest, ParentPaintsFirstAndChildrenClipTheirParentAndLowerSiblings) {
+    const std::uint32_t changes = device::ScreenChangeCount();
     HWND parent = Make(u"PaintRed", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
     created_.push_back(parent);
     HWND blue = Make(u"PaintBlue", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 40, 30, parent);
@@ -94,6 +97,11 @@ TEST_F(PaintTest, ParentPaintsFirstAndChildrenClipTheirParentAndLowerSiblings) {
         }
     };
     check("first paint");
+    EXPECT_TRUE(device::WaitForScreenChange(changes, 0));  // the display is told
+    EXPECT_FALSE(device::WaitForScreenChange(device::ScreenChangeCount(), 0));
+    struct stat file {};
+    ASSERT_EQ(stat(device::SurfacePath(parent).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);  // the device's user alone reads its windows
 
     // The parent paints again, and over all of its client area: the children stay as they were.
     Log().clear();
@@ -255,6 +263,25 @@ TEST_F(PaintTest, CoordinatesMapThroughBordersAndParents) {
     EXPECT_EQ(points[0].x, -21);
     EXPECT_EQ(points[0].y, -31);
     EXPECT_FALSE(ClientToScreen(reinterpret_cast<HWND>(0x7777770), &p));
+}
+
+TEST_F(PaintTest, TheScreensContextAnswersForTheProfileAndEveryContextIsReleased) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 240);
+    EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 320);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    HWND window = Create(u"Contexts", WS_POPUP | WS_VISIBLE);
+    for (HDC dc : {GetDC(window), GetWindowDC(window)}) {
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(ReleaseDC(window, dc), 1);
+        EXPECT_EQ(ReleaseDC(window, dc), 0);  // already ended
+    }
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7777770)), nullptr);
+    PAINTSTRUCT paint{};
+    EXPECT_EQ(BeginPaint(reinterpret_cast<HWND>(0x7777770), &paint), nullptr);
+    EXPECT_EQ(device::LiveGdiObjects(), static_cast<int>(brushes_.size()));
 }
 
 TEST(SystemMetricsTest, ComeFromTheProfileAndScaleWithItsDensity) {
