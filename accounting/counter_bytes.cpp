@@ -1,6 +1,8 @@
 // Little-endian encoding and decoding of the 160-byte counter record.
 #include "accounting/counter_bytes.h"
 
+#include <cstddef>
+
 static void PutWord(BYTE* at, int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);
     at[0] = static_cast<BYTE>(bits);
@@ -35,11 +37,13 @@ static void ForEachWord(Record* record, Visit visit) {
 }
 
 void EncodeCounterRecord(const CounterRecord* record, BYTE bytes[kCounterBytes]) {
-    ForEachWord(record,
-                [bytes](int32_t index, int32_t value) { PutWord(bytes + 4 * index, value); });
+    ForEachWord(record, [bytes](int32_t index, int32_t value) {
+        PutWord(bytes + std::ptrdiff_t{4} * index, value);
+    });
 }
 
 void DecodeCounterRecord(const BYTE bytes[kCounterBytes], CounterRecord* record) {
-    ForEachWord(record,
-                [bytes](int32_t index, int32_t& value) { value = GetWord(bytes + 4 * index); });
+    ForEachWord(record, [bytes](int32_t index, int32_t& value) {
+        value = GetWord(bytes + std::ptrdiff_t{4} * index);
+    });
 }

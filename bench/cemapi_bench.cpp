@@ -18,6 +18,7 @@
 #include "device/profile.h"
 #include "device/root.h"
 #include "sms_logon.h"
+#include "stack_sink.h"
 #include "temp_device.h"
 
 namespace {
@@ -134,14 +135,8 @@ void PlainSqliteWalk(benchmark::State& state) {
 }
 BENCHMARK(PlainSqliteWalk)->Unit(benchmark::kMillisecond);
 
-class CountingSink final : public IMAPIAdviseSink {
+class CountingSink final : public test_support::StackSink {
   public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     ULONG OnNotify(ULONG count, LPNOTIFICATION) override {
         seen += count;
         return 0;

@@ -53,8 +53,9 @@ void BookMovedMessage(MoveKind kind, MovedMessage* moved) {
 HRESULT ChangeSink::QueryInterface(REFIID riid, void** object) {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    if (!IsEqualIID(riid, IID_IMAPIAdviseSink) && !IsEqualIID(riid, IID_IUnknown))
+    if (!IsEqualIID(riid, IID_IMAPIAdviseSink) && !IsEqualIID(riid, IID_IUnknown)) {
         return E_NOINTERFACE;
+    }
     *object = static_cast<IMAPIAdviseSink*>(this);
     AddRef();
     return S_OK;
@@ -77,18 +78,20 @@ ULONG ChangeSink::OnNotify(ULONG, LPNOTIFICATION notifications) {
     MovedMessage moved;
     if (!DecodeMovedMessage(first.info.obj, &moved)) return 0;
     MoveKind kind = ClassifyMove(moved.oldSlot, moved.newSlot);
-    if (kind == MoveKind::None)
+    if (kind == MoveKind::None) {
         RecountAfterMove();
-    else
+    } else {
         BookMovedMessage(kind, &moved);
+    }
     return 0;
 }
 
 FolderSlot FindFolderSlot(ULONG entryIdLength, const BYTE* entryId) {
     if (entryIdLength == 0 || entryIdLength > kEntryIdCapacity || entryId == nullptr) return Drafts;
     for (int slot = Drafts; slot <= SentItems; ++slot) {
-        if (std::memcmp(folderTable.folders[slot].entryId, entryId, entryIdLength) == 0)
+        if (std::memcmp(folderTable.folders[slot].entryId, entryId, entryIdLength) == 0) {
             return static_cast<FolderSlot>(slot);
+        }
     }
     return Drafts;
 }

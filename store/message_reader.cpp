@@ -68,14 +68,17 @@ bool BodyIsRead() {
 // One read of at most 1999 units into the zeroed buffer; the text ends at its first zero.
 void ReadBody(IMessage* message, MessageTexts* texts) {
     LPUNKNOWN object = nullptr;
-    if (message->OpenProperty(PR_BODY_W, &IID_IStream, 0, 0, &object) != S_OK || object == nullptr)
+    if (message->OpenProperty(PR_BODY_W, &IID_IStream, 0, 0, &object) != S_OK ||
+        object == nullptr) {
         return;
+    }
     IStream* stream = static_cast<IStream*>(object);
     ULONG bytesRead = 0;
     stream->Read(texts->body, kBodyReadBytes, &bytesRead);
     texts->body[kBodyBufferUnits - 1] = 0;
-    while (texts->bodyLength < kBodyBufferUnits - 1 && texts->body[texts->bodyLength] != 0)
+    while (texts->bodyLength < kBodyBufferUnits - 1 && texts->body[texts->bodyLength] != 0) {
         ++texts->bodyLength;
+    }
     stream->Release();
 }
 

@@ -19,8 +19,9 @@ LPCWSTR SoughtStoreName() {
 bool IsSoughtStore(const SRow& row, LPCWSTR name) {
     if (row.cValues < 2 || row.lpProps == nullptr) return false;
     const SPropValue& displayName = row.lpProps[1];
-    if (PROP_TYPE(displayName.ulPropTag) != PT_UNICODE || displayName.Value.lpszW == nullptr)
+    if (PROP_TYPE(displayName.ulPropTag) != PT_UNICODE || displayName.Value.lpszW == nullptr) {
         return false;
+    }
     return _wcsicmp(displayName.Value.lpszW, name) == 0;
 }
 

@@ -9,8 +9,9 @@ namespace {
 
 void PrintProfile(const device::Profile& p) {
     std::string stores;
-    for (const auto& store : p.stores)
+    for (const auto& store : p.stores) {
         stores += (stores.empty() ? "" : ", ") + device::ToUtf8(store);
+    }
     std::printf("name:          %s\n", p.name.c_str());
     std::printf("platform:      %s\n", device::ToUtf8(p.platformType).c_str());
     std::printf("os version:    %u.%u.%u\n", p.osMajor, p.osMinor, p.osBuild);

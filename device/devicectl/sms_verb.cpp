@@ -129,8 +129,9 @@ int AwaitSend(std::int64_t id) {
     for (;;) {
         device::CompleteDueSms();
         auto record = device::FindSms(id, &error);
-        if (!record)
+        if (!record) {
             return Fail(kVerb, "message " + std::to_string(id) + " vanished while sending");
+        }
         if (record->folder != device::SmsFolder::kOutbox) {
             bool sent = record->folder == device::SmsFolder::kSentItems;
             std::printf("%lld %s\n", static_cast<long long>(id), sent ? "sent" : "failed");
@@ -251,8 +252,9 @@ int RunSms(const std::vector<std::string>& args) {
     if (command == "send") return Send(rest);
     if (command == "receive") return Receive(rest);
     if (command == "list") return List(rest);
-    if (command == "read" || command == "move" || command == "delete")
+    if (command == "read" || command == "move" || command == "delete") {
         return OnMessage(command, rest);
+    }
     if (command == "fail-next") return FailNext(rest);
     return UsageError(kVerb, "unknown command \"" + command + "\"");
 }

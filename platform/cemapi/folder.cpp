@@ -168,8 +168,10 @@ HRESULT Folder::SetReadFlags(LPENTRYLIST messages, ULONG_PTR, LPMAPIPROGRESS, UL
     if (db == nullptr) return MAPI_E_CALL_FAILED;
     auto entries = AllEntryIds(*db, folderId_);
     std::vector<SBinary> binaries;
-    for (auto& entry : entries)
+    binaries.reserve(entries.size());
+    for (auto& entry : entries) {
         binaries.push_back(SBinary{static_cast<ULONG>(entry.size()), entry.data()});
+    }
     ENTRYLIST all{static_cast<ULONG>(binaries.size()), binaries.data()};
     return ForEachInFolder(&all, folderId_, apply);
 }

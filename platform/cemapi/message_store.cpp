@@ -170,6 +170,7 @@ std::optional<std::int64_t> ComposeSms(std::u16string_view text,
                                        const std::vector<std::u16string>& recipients,
                                        std::string* error) {
     std::vector<PropMap> rows;
+    rows.reserve(recipients.size());
     for (const auto& address : recipients) rows.push_back(Recipient(address));
     return Insert(SmsFolder::kDrafts, SmsProps(text, u"", MSGFLAG_READ | MSGFLAG_UNSENT), rows,
                   error);

@@ -107,8 +107,9 @@ Statement& Statement::Bind(int index, std::span<const std::uint8_t> bytes) {
 }
 
 Statement& Statement::BindText(int index, std::string_view text) {
-    if (stmt_ != nullptr)
+    if (stmt_ != nullptr) {
         sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
     return *this;
 }
 

@@ -167,10 +167,11 @@ HRESULT ContentsTable::SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) 
     }
     LONG sought = 0;
     if (rowCount > 0) sought = MoveForward(rowCount);
-    if (rowCount < 0)
+    if (rowCount < 0) {
         sought = -MoveBack(rowCount == std::numeric_limits<LONG>::min()
                                ? std::numeric_limits<LONG>::max()
                                : -rowCount);
+    }
     if (rowsSought != nullptr) *rowsSought = sought;
     return S_OK;
 }

@@ -31,7 +31,7 @@ constexpr std::array<NamedKey, 12> kKeys{{
 
 bool KeyByName(std::string_view name, UINT* key) {
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
-        *key = static_cast<UINT>(name[0]);
+        *key = static_cast<unsigned char>(name[0]);
         return true;
     }
     for (const NamedKey& named : kKeys) {

@@ -96,8 +96,9 @@ void UnderlinePath(cairo_t* cairo, const TextLayout& text, int x, int y) {
         auto run = [&](int from, int to) {  // layout units
             int left = x + PANGO_PIXELS(std::min(from, to)),
                 right = x + PANGO_PIXELS(std::max(from, to));
-            if (right > left)
+            if (right > left) {
                 cairo_rectangle(cairo, left, top, right - left, text.underlineThickness);
+            }
         };
         if (text.underlineAll) {
             run(extents.x, extents.x + extents.width);

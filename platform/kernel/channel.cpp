@@ -78,8 +78,9 @@ std::vector<std::byte> BuildDatagram(std::uint32_t kind, std::span<const std::by
                           static_cast<std::uint32_t>(::getpid())};
     std::vector<std::byte> datagram(kHeaderSize + payload.size());
     std::memcpy(datagram.data(), &header, kHeaderSize);
-    if (!payload.empty())
+    if (!payload.empty()) {
         std::memcpy(datagram.data() + kHeaderSize, payload.data(), payload.size());
+    }
     return datagram;
 }
 

@@ -41,7 +41,7 @@ std::u16string CompleteProgramPath(std::u16string program) {
 
 // The host file to execute, or the error to report.
 std::optional<std::filesystem::path> LocateProgram(std::u16string_view program, DWORD& error) {
-    const auto host = device::ToHostPath(program);
+    auto host = device::ToHostPath(program);
     struct stat info {};
     if (!host || ::stat(host->parent_path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         error = ERROR_PATH_NOT_FOUND;
@@ -73,6 +73,7 @@ std::vector<std::string> ChildEnvironment(std::u16string_view arguments) {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
     for (auto& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;

@@ -17,8 +17,9 @@ bool Fail(std::string* error, std::string message) {
 
 bool CheckProgram(const std::filesystem::path& program, std::string* error) {
     struct stat info {};
-    if (::stat(program.c_str(), &info) != 0)
+    if (::stat(program.c_str(), &info) != 0) {
         return Fail(error, program.string() + ": no such file");
+    }
     if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) {
         return Fail(error, program.string() + ": not an executable file");
     }

@@ -96,36 +96,37 @@ bool ParseNumber(std::string_view text, Number* value) {
 }
 
 void ApplyLine(Profile& profile, std::string_view key, std::string_view value) {
-    if (key == "name")
+    if (key == "name") {
         profile.name = value;
-    else if (key == "platformType")
+    } else if (key == "platformType") {
         profile.platformType = ToUtf16(value);
-    else if (key == "osMajor")
+    } else if (key == "osMajor") {
         ParseNumber(value, &profile.osMajor);
-    else if (key == "osMinor")
+    } else if (key == "osMinor") {
         ParseNumber(value, &profile.osMinor);
-    else if (key == "osBuild")
+    } else if (key == "osBuild") {
         ParseNumber(value, &profile.osBuild);
-    else if (key == "screenWidth")
+    } else if (key == "screenWidth") {
         ParseNumber(value, &profile.screenWidth);
-    else if (key == "screenHeight")
+    } else if (key == "screenHeight") {
         ParseNumber(value, &profile.screenHeight);
-    else if (key == "dpi")
+    } else if (key == "dpi") {
         ParseNumber(value, &profile.dpi);
-    else if (key == "captionHeight")
+    } else if (key == "captionHeight") {
         ParseNumber(value, &profile.captionHeight);
-    else if (key == "softKeyBarHeight")
+    } else if (key == "softKeyBarHeight") {
         ParseNumber(value, &profile.softKeyBarHeight);
-    else if (key == "store")
+    } else if (key == "store") {
         profile.stores.push_back(ToUtf16(value));
-    else if (key == "smsStore")
+    } else if (key == "smsStore") {
         profile.smsStore = ToUtf16(value);
-    else if (key == "smsTextInBody")
+    } else if (key == "smsTextInBody") {
         profile.smsTextInBody = value == "1" || value == "true";
-    else if (key == "smsSendDelayMs")
+    } else if (key == "smsSendDelayMs") {
         ParseNumber(value, &profile.smsSendDelayMs);
-    else if (key == "locale")
+    } else if (key == "locale") {
         profile.locale = value;
+    }
 }
 
 struct ProfileCache {

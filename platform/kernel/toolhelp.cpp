@@ -70,8 +70,9 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
         return INVALID_HANDLE_VALUE;
     }
     std::vector<PROCESSENTRY32> entries;
-    for (const auto& process : device::ListProcesses())
+    for (const auto& process : device::ListProcesses()) {
         entries.push_back(kernel::EntryFor(process));
+    }
     return kernel::AddHandle(std::make_unique<kernel::ProcessSnapshot>(std::move(entries)));
 }
 

@@ -16,10 +16,11 @@ class Output {
   public:
     Output(LPWSTR buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
     void Put(WCHAR c) {
-        if (written_ < capacity_)
+        if (written_ < capacity_) {
             buffer_[written_++] = c;
-        else
+        } else {
             cut_ = true;
+        }
     }
     void Repeat(WCHAR c, int count) {
         for (int i = 0; i < count; ++i) Put(c);
@@ -54,18 +55,19 @@ int ReadNumber(LPCWSTR& format) {
 Conversion ParseConversion(LPCWSTR& format) {
     Conversion conversion;
     for (;; ++format) {
-        if (*format == u'-')
+        if (*format == u'-') {
             conversion.left = true;
-        else if (*format == u'0')
+        } else if (*format == u'0') {
             conversion.zero = true;
-        else if (*format == u'+')
+        } else if (*format == u'+') {
             conversion.plus = true;
-        else if (*format == u' ')
+        } else if (*format == u' ') {
             conversion.space = true;
-        else if (*format == u'#')
+        } else if (*format == u'#') {
             conversion.alternate = true;
-        else
+        } else {
             break;
+        }
     }
     conversion.width = ReadNumber(format);
     if (*format == u'.') {
@@ -99,20 +101,22 @@ void PutInteger(Output& out, const Conversion& conversion, std::int32_t value) {
         conversion.conversion == u'X' ? u"0123456789ABCDEF" : u"0123456789abcdef";
     WCHAR digits[16];
     int count = 0;
-    for (std::uint32_t rest = magnitude; rest != 0; rest /= radix)
+    for (std::uint32_t rest = magnitude; rest != 0; rest /= radix) {
         digits[count++] = digitSet[rest % radix];
+    }
     if (count == 0 && conversion.precision != 0) digits[count++] = u'0';
     WCHAR body[16];
     for (int i = 0; i < count; ++i) body[i] = digits[count - 1 - i];
 
     WCHAR prefix[2];
     int prefixLength = 0;
-    if (negative)
+    if (negative) {
         prefix[prefixLength++] = u'-';
-    else if (isSigned && conversion.plus)
+    } else if (isSigned && conversion.plus) {
         prefix[prefixLength++] = u'+';
-    else if (isSigned && conversion.space)
+    } else if (isSigned && conversion.space) {
         prefix[prefixLength++] = u' ';
+    }
     if (conversion.alternate && radix == 16 && magnitude != 0) {
         prefix[prefixLength++] = u'0';
         prefix[prefixLength++] = conversion.conversion;

@@ -86,10 +86,11 @@ void BringToFront(HWND topLevel) {
     std::vector<HWND>& order = State().topLevels;
     std::vector<HWND> front, rest;
     for (HWND handle : order) {
-        if (handle != topLevel && IsOwnedBy(topLevel, handle))
+        if (handle != topLevel && IsOwnedBy(topLevel, handle)) {
             front.push_back(handle);
-        else if (handle != topLevel)
+        } else if (handle != topLevel) {
             rest.push_back(handle);
+        }
     }
     if (FindLocal(topLevel) != nullptr) front.push_back(topLevel);
     std::size_t raised = front.size();

@@ -120,8 +120,9 @@ bool IsUsableFilter(HWND filter) {
 std::optional<char16_t> CharacterOfKey(WPARAM key) {
     if (key >= '0' && key <= '9') return static_cast<char16_t>(key);
     if (key >= 'A' && key <= 'Z') return static_cast<char16_t>(key - 'A' + 'a');
-    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
         return static_cast<char16_t>(key - VK_NUMPAD0 + '0');
+    }
     switch (key) {
         case VK_SPACE:
             return u' ';

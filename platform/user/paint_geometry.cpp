@@ -49,8 +49,9 @@ Region ClipByAncestors(const Window& window, const RECT& area) {
 void SubtractChildren(const Window& window, Region& region) {
     for (HWND handle : window.children) {
         Window* child = FindLocal(handle);
-        if (child != nullptr && (child->style & WS_VISIBLE))
+        if (child != nullptr && (child->style & WS_VISIBLE)) {
             region.Subtract(WindowRectInTop(*child));
+        }
     }
 }
 

@@ -39,10 +39,11 @@ ShowCommand Interpret(int command) {
 void SetVisibleBit(HWND handle, bool visible) {
     Window* window = FindLocal(handle);
     if (window == nullptr) return;
-    if (visible)
+    if (visible) {
         window->style |= WS_VISIBLE;
-    else
+    } else {
         window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
     if (visible) ExposeWindow(handle);
     if (!visible && window->IsChild()) ExposeUncovered(*window);
     PublishWindow(*window);

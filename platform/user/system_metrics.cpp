@@ -51,8 +51,7 @@ int GetSystemMetrics(int index) {
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK:
             return Scaled(4, dpi);
-        case SM_DEBUG:
-            return 0;
+        case SM_DEBUG:  // a release device
         default:
             return 0;
     }

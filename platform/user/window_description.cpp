@@ -37,14 +37,15 @@ constexpr std::size_t kPartSize = device::kMaxDatagram - sizeof(PartHeader) - 10
 std::string Escape(const std::u16string& text) {
     std::string out;
     for (char c : device::ToUtf8(text)) {
-        if (c == '%')
+        if (c == '%') {
             out += "%25";
-        else if (c == '\t')
+        } else if (c == '\t') {
             out += "%09";
-        else if (c == '\n')
+        } else if (c == '\n') {
             out += "%0A";
-        else
+        } else {
             out += c;
+        }
     }
     return out;
 }

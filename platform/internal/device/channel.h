@@ -63,7 +63,7 @@ bool WaitUntilRegistered(DWORD pid, int timeoutMs);
 // Sends one datagram to a device process (this one included). False if the caller is not
 // attached, the target is not a live device process, the payload is larger than kMaxDatagram,
 // or the target's queue stays full for kSendTimeoutMs.
-constexpr std::size_t kMaxDatagram = 64 * 1024;
+constexpr std::size_t kMaxDatagram = std::size_t{64} * 1024;
 constexpr int kSendTimeoutMs = 2000;
 bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload);
 

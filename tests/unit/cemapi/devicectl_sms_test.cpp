@@ -1,63 +1,22 @@
 // devicectl sms end to end: the built devicectl run against this case's device root.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "device/message_store.h"
 #include "store_fixture.h"
-
-extern char** environ;
+#include "tool_run.h"
 
 namespace cemapi_test {
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Result = test_support::ToolRun;
 
 class DevicectlSms : public StoreTest {
   protected:
     Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        auto in = root() / "stdin";
-        auto out = root() / "stdout";
-        auto err = root() / "stderr";
-        std::ofstream(in, std::ios::binary) << input;
         std::vector<std::string> words{DEVICECTL, "--root", root().string(), "sms"};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        Result result;
-        pid_t pid = 0;
-        int spawned = posix_spawn(&pid, DEVICECTL, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) return result;
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.status = WEXITSTATUS(status);
-        result.out = Slurp(out);
-        result.err = Slurp(err);
-        return result;
+        return test_support::RunTool(words, root(), input);
     }
 
     std::int64_t Number(const Result& result) { return std::stoll(result.out); }

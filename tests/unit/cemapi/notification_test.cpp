@@ -15,6 +15,7 @@
 #include "change_delivery.h"
 #include "device/channel.h"
 #include "device/message_store.h"
+#include "stack_sink.h"
 #include "store_fixture.h"
 
 extern char** environ;
@@ -172,14 +173,8 @@ TEST_F(Notifications, TheStoreHoldsTheSinkUntilUnadvise) {
 }
 
 // A sink that runs a nested message loop inside its first notification, as a modal dialog does.
-class NestingSink final : public IMAPIAdviseSink {
+class NestingSink final : public test_support::StackSink {
   public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     ULONG OnNotify(ULONG, LPNOTIFICATION notifications) override {
         order.push_back(
             Hex(BytesOf(notifications[0].info.obj.cbEntryID, notifications[0].info.obj.lpEntryID)));

@@ -17,6 +17,7 @@
 #include "cemapi.h"
 #include "device/channel.h"
 #include "sms_logon.h"
+#include "stack_sink.h"
 
 namespace {
 
@@ -31,15 +32,9 @@ std::string Hex(ULONG size, const void* data) {
     return text;
 }
 
-class LoggingSink final : public IMAPIAdviseSink {
+class LoggingSink final : public test_support::StackSink {
   public:
     explicit LoggingSink(const char* path) : out_(path) {}
-    HRESULT QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) override {
         for (ULONG i = 0; i < count; ++i) {
             const OBJECT_NOTIFICATION& obj = notifications[i].info.obj;

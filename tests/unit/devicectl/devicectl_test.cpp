@@ -1,36 +1,19 @@
 // devicectl as people and scripts use it: the built tool run against a temporary device.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "temp_device_test.h"
-
-extern char** environ;
+#include "tool_run.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Outcome = test_support::ToolRun;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -42,37 +25,10 @@ class DevicectlTest : public test_support::TempDeviceTest {
   protected:
     DevicectlTest() : TempDeviceTest({.prefix = "quorvel-ctl", .profile = nullptr}) {}
 
-    // Runs devicectl with DEVICE_ROOT set to this test's device.
+    // Runs devicectl; DEVICE_ROOT names this test's device.
     Outcome Run(std::vector<std::string> args) {
-        const auto out = device().base() / "stdout", err = device().base() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<std::string> environment{"DEVICE_ROOT=" + root().string()};
-        for (char** e = environ; *e; ++e) {
-            if (!std::string_view(*e).starts_with("DEVICE_ROOT=")) environment.emplace_back(*e);
-        }
         args.insert(args.begin(), DEVICECTL_PROGRAM);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        for (auto& e : environment) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        Outcome outcome;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, DEVICECTL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) ==
-            0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = ReadFile(out);
-        outcome.err = ReadFile(err);
-        return outcome;
+        return test_support::RunTool(args, device().base());
     }
 
     void InstallProbe() {
