@@ -39,6 +39,8 @@ bool ClickActivate(HWND window) {
     user::EnsureStarted();
     HWND topLevel = user::TopLevelOf(window);
     if (topLevel == nullptr) return false;
+    // A window that never takes the activation (WS_EX_NOACTIVATE, a popup menu) leaves it be.
+    if (GetWindowLongW(topLevel, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return true;
     user::ChangeActive(topLevel, WA_CLICKACTIVE);
     return true;
 }

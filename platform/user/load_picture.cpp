@@ -1,13 +1,19 @@
 // LoadBitmapW, LoadIconW and LoadImageW: pictures from the program's resources (or, with
 // LR_LOADFROMFILE, from a .bmp or .ico file of the device), decoded by the drawing library. An
 // icon is a RT_GROUP_ICON directory whose best image for the size asked is a RT_ICON resource.
+// With LR_SHARED a resource picture is made once for each type, name and size and the same
+// handle handed out again (the process keeps it).
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "device/gdi.h"
 #include "device/profile.h"
 #include "device/root.h"
+#include "device/utf16.h"
 #include "errhandlingapi.h"
 #include "icon_directory.h"
 #include "program_resources.h"
@@ -59,6 +65,31 @@ HANDLE LoadImageFile(LPCWSTR path, UINT type, int cx, int cy) {
     return device::CreateIconFromIcoFile(file, cx, cy);
 }
 
+// The key of a shared picture: type, name (an ordinal or the folded text) and size.
+using SharedKey = std::tuple<UINT, WORD, std::u16string, int, int>;
+
+std::map<SharedKey, HANDLE>& SharedPictures() {
+    static std::map<SharedKey, HANDLE> pictures;
+    return pictures;
+}
+
+std::optional<SharedKey> KeyOf(UINT type, LPCWSTR name, int cx, int cy) {
+    const std::optional<user::ResourceId> id = user::ResourceIdFromArgument(name);
+    if (!id) return std::nullopt;
+    std::u16string folded;
+    for (char16_t c : id->text) folded.push_back(device::FoldCase(c));
+    return SharedKey{type, id->ordinal, folded, cx, cy};
+}
+
+HANDLE LoadResourcePicture(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy) {
+    if (instance == nullptr) {  // the system's pictures are not on the device
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    if (type == IMAGE_BITMAP) return LoadBitmapW(instance, name);
+    return IconFromGroup(instance, name, cx, cy);
+}
+
 }  // namespace
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
@@ -92,10 +123,12 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
         return LoadImageFile(name, type, cx != 0 ? cx : SystemIconSize(),
                              cy != 0 ? cy : SystemIconSize());
     }
-    if (instance == nullptr) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    if (type == IMAGE_BITMAP) return LoadBitmapW(instance, name);
-    return IconFromGroup(instance, name, cx, cy);
+    if (!(load & LR_SHARED)) return LoadResourcePicture(instance, name, type, cx, cy);
+    const std::optional<SharedKey> key = KeyOf(type, name, cx, cy);
+    if (!key) return LoadResourcePicture(instance, name, type, cx, cy);
+    auto found = SharedPictures().find(*key);
+    if (found != SharedPictures().end()) return found->second;
+    HANDLE picture = LoadResourcePicture(instance, name, type, cx, cy);
+    if (picture != nullptr) SharedPictures()[*key] = picture;
+    return picture;
 }

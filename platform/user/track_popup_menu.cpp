@@ -1,7 +1,8 @@
 // TrackPopupMenuEx: the popup is shown in a window of the menu class that never takes the
 // activation or the focus, and runs its own loop. That loop takes the keys for itself (up and
 // down move the highlight, the action key or right opens a popup item or chooses a command,
-// left or Back closes the innermost level) and dispatches everything else, so posted messages,
+// left or Back closes the innermost level) and the taps (on an item: as the action key; anywhere
+// else: the popup closes) and dispatches everything else, so posted messages,
 // paint and timers keep reaching their windows meanwhile. A grayed or disabled item cannot be
 // chosen. The owner gets WM_INITMENUPOPUP before each level shows; a chosen command is posted to
 // it as WM_COMMAND, or returned with TPM_RETURNCMD.
@@ -213,6 +214,32 @@ void HandleKey(Tracking& tracking, WPARAM key) {
     }
 }
 
+// A tap: on an item it highlights it (closing the levels opened beyond its own) and, as the pen
+// comes up, acts as the action key would; anywhere else it dismisses the popup.
+void HandleTap(Tracking& tracking, const MSG& message) {
+    std::size_t depth = 0;
+    while (depth < tracking.levels.size() && tracking.levels[depth].window != message.hwnd) {
+        ++depth;
+    }
+    if (depth == tracking.levels.size()) {
+        if (message.message == WM_LBUTTONDOWN) tracking.done = true;
+        return;
+    }
+    while (tracking.levels.size() > depth + 1) CloseLevel(tracking);
+    PopupLevel& level = tracking.levels.back();
+    const POINT at = {static_cast<SHORT>(LOWORD(message.lParam)),
+                      static_cast<SHORT>(HIWORD(message.lParam))};
+    for (std::size_t i = 0; i < level.itemRects.size(); ++i) {
+        const RECT& row = level.itemRects[i];
+        if (at.y < row.top || at.y >= row.bottom) continue;
+        const Menu* menu = FindMenu(level.menu);
+        if (menu == nullptr || i >= menu->items.size() || !IsSelectable(menu->items[i])) return;
+        Highlight(level, static_cast<int>(i));
+        if (message.message == WM_LBUTTONUP) Activate(tracking, false);
+        return;
+    }
+}
+
 // True while every open level's menu still exists (a procedure may destroy one meanwhile).
 bool MenusAlive(const Tracking& tracking) {
     for (const PopupLevel& level : tracking.levels) {
@@ -234,6 +261,10 @@ void RunLoop(Tracking& tracking) {
         if (got < 0) return;
         if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
             if (message.message == WM_KEYDOWN) HandleKey(tracking, message.wParam);
+            continue;
+        }
+        if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP) {
+            HandleTap(tracking, message);
             continue;
         }
         DispatchMessageW(&message);

@@ -323,6 +323,22 @@ TEST_F(ResourcesTest, IconLoadsTheImageOfTheSizeAsked) {
     EXPECT_EQ(LoadImageW(program, MAKEINTRESOURCEW(114), IMAGE_CURSOR, 0, 0, 0), nullptr);
 }
 
+TEST_F(ResourcesTest, SharedPicturesAreMadeOnce) {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    auto icon = [program](int size, UINT load) {
+        return LoadImageW(program, MAKEINTRESOURCEW(114), IMAGE_ICON, size, size, load);
+    };
+    HANDLE shared = icon(16, LR_SHARED);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(icon(16, LR_SHARED), shared);
+    EXPECT_EQ(LoadImageW(program, u"#114", IMAGE_ICON, 16, 16, LR_SHARED), shared);
+    HANDLE larger = icon(32, LR_SHARED);
+    EXPECT_NE(larger, shared) << "another size is another picture";
+    HANDLE own = icon(16, 0);
+    EXPECT_NE(own, shared) << "without LR_SHARED every call makes its own";
+    DestroyIcon(static_cast<HICON>(own));
+}
+
 TEST_F(ResourcesTest, PicturesFromDeviceFiles) {
     for (const char* name : {"two_sizes.ico", "four_colours.bmp"}) {
         std::ifstream in(std::string(RESOURCES_DIR) + "/" + name, std::ios::binary);

@@ -118,6 +118,8 @@ struct Tracked {
     BOOL nestedResult = TRUE;
     bool quit = false;
     HMENU destroy = nullptr;  // destroyed from inside the loop
+    std::vector<int> taps;    // at these client y of the popup (-1: on the owner instead)
+    bool focusAfterTap = false;
 };
 Tracked tracked;
 HWND owner = nullptr;
@@ -138,6 +140,15 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         tracked.nestedResult = TrackPopupMenuEx(CreatePopupMenu(), 0, 0, 0, window, nullptr);
         if (tracked.quit) PostQuitMessage(3);
         if (tracked.destroy != nullptr) DestroyMenu(tracked.destroy);
+        for (int y : tracked.taps) {
+            HWND target = y < 0 ? window : popup;
+            device::QueueInputMessage(target, WM_LBUTTONDOWN, 1, MAKELPARAM(10, y));
+            device::QueueInputMessage(target, WM_LBUTTONUP, 0, MAKELPARAM(10, y));
+        }
+        if (!tracked.taps.empty()) {
+            device::ClickActivate(popup);  // what a tap on the screen does first
+            tracked.focusAfterTap = GetFocus() == tracked.focusInside;
+        }
         for (WPARAM key : tracked.keys) {
             device::QueueInputMessage(window, WM_KEYDOWN, key, 0);
             device::QueueInputMessage(window, WM_KEYUP, key, 0);
@@ -213,6 +224,29 @@ TEST_F(TrackPopupMenuTest, AQuitMessageEndsTheLoopAndIsLeftForTheOuterOne) {
     MSG message;
     EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
     EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST_F(TrackPopupMenuTest, TapsChooseAndATapElsewhereDismisses) {
+    // Rows at 96 dpi: New 0-19, Clear 20-39 (grayed), separator 40-46, Reset 47-66, More 67-86.
+    struct Case {
+        std::vector<int> taps;
+        std::vector<WPARAM> keys;
+        UINT chosen;
+    };
+    const Case cases[] = {
+        {{57}, {}, kReset},
+        {{5}, {}, kNew},
+        {{30, 43}, {VK_ESCAPE}, 0},            // the grayed item and the separator choose nothing
+        {{30}, {VK_DOWN, VK_RETURN}, kReset},  // a tap highlights what it touches
+        {{-1}, {VK_RETURN}, 0},                // elsewhere: the popup closes, no command
+    };
+    for (const Case& c : cases) {
+        tracked.taps = c.taps;
+        EXPECT_EQ(static_cast<UINT>(Track(c.keys)), c.chosen) << c.taps.front();
+        EXPECT_TRUE(tracked.focusAfterTap) << "a tap on the popup takes no focus";
+        MSG left;  // keys the popup left unread (and paint) go their usual way
+        while (PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&left);
+    }
 }
 
 TEST_F(TrackPopupMenuTest, AMenuDestroyedWhileShownEndsTheLoop) {
