@@ -55,8 +55,9 @@ LRESULT OnActivate(HWND dialog, WPARAM wParam) {
         RememberFocus(dialog);
     } else {
         HWND focus = GetFocus();
-        if (focus == nullptr || !IsChild(dialog, focus))
+        if (focus == nullptr || !IsChild(dialog, focus)) {
             SetDialogFocus(dialog, FocusTarget(dialog));
+        }
     }
     return 0;
 }
@@ -140,8 +141,6 @@ LRESULT DefaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         case DM_SETDEFID:
             return OnDefaultId(dialog, message, wParam);
         case DM_RESETSCROLL:
-            ResetDialogScroll(dialog);
-            return 0;
         case WM_SIZE:
             ResetDialogScroll(dialog);
             return 0;

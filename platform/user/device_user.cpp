@@ -26,8 +26,9 @@ bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     if (window == nullptr) {
         // Addressed when it is retrieved, to whatever has the focus then.
         user::UserState& state = user::State();
-        if (user::FindLocal(state.focus) == nullptr && user::FindLocal(state.active) == nullptr)
+        if (user::FindLocal(state.focus) == nullptr && user::FindLocal(state.active) == nullptr) {
             return false;
+        }
     } else if (user::FindLocal(window) == nullptr) {
         return false;
     }

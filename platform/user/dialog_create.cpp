@@ -50,7 +50,7 @@ RECT DialogRect(const DialogTemplate& dialog, const DialogInfo& info, HWND owner
     return RECT{x, y, x + width, y + height};
 }
 
-std::u16string ClassOf(const NameOrOrdinal& field, std::u16string fallback) {
+std::u16string ClassOf(const NameOrOrdinal& field, const std::u16string& fallback) {
     if (field.isOrdinal) return PredefinedClassName(field.ordinal);
     return field.name.empty() ? fallback : field.name;
 }
@@ -79,8 +79,9 @@ bool CreateControl(HWND dialog, HINSTANCE instance, const DialogItem& item,
         DialogUnitsToY(item.cy, info.baseY), dialog,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LOWORD(item.id))), instance, data);
     if (control == nullptr) return false;
-    if (info.font != nullptr)
+    if (info.font != nullptr) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(info.font), FALSE);
+    }
     return true;
 }
 
@@ -110,8 +111,9 @@ bool CreateControls(HWND window, HINSTANCE instance, const DialogTemplate& dialo
     for (const DialogItem& item : dialog.items) {
         DialogInfo* info = FindDialog(window);
         if (info == nullptr) return false;
-        if (!CreateControl(window, instance, item, *info) && !(dialog.style & DS_NOFAILCREATE))
+        if (!CreateControl(window, instance, item, *info) && !(dialog.style & DS_NOFAILCREATE)) {
             return false;
+        }
     }
     return FindDialog(window) != nullptr;
 }

@@ -29,8 +29,9 @@ int ContentBottom(HWND dialog, const DialogInfo& info) {
     if (window == nullptr) return 0;
     for (HWND child : window->children) {
         Window* control = FindLocal(child);
-        if (control != nullptr && (control->style & WS_VISIBLE))
+        if (control != nullptr && (control->style & WS_VISIBLE)) {
             bottom = std::max<int>(bottom, control->rect.bottom + info.scrollOffset);
+        }
     }
     return bottom;
 }

@@ -87,8 +87,9 @@ bool ReadHeader(TemplateReader& in, DialogTemplate& dialog, WORD* count) {
     if (probe.Word(&version) && probe.Word(&signature) && version == 1 && signature == 0xFFFF) {
         in = probe;
         dialog.extended = true;
-        if (!in.Dword(&dialog.helpId) || !in.Dword(&dialog.exStyle) || !in.Dword(&dialog.style))
+        if (!in.Dword(&dialog.helpId) || !in.Dword(&dialog.exStyle) || !in.Dword(&dialog.style)) {
             return false;
+        }
     } else if (!in.Dword(&dialog.style) || !in.Dword(&dialog.exStyle)) {
         return false;
     }
@@ -134,13 +135,15 @@ bool ReadCreationData(TemplateReader& in, bool extended, DialogItem& item) {
 bool ReadItem(TemplateReader& in, bool extended, DialogItem& item) {
     if (!in.Align(4)) return false;
     if (extended) {
-        if (!in.Dword(&item.helpId) || !in.Dword(&item.exStyle) || !in.Dword(&item.style))
+        if (!in.Dword(&item.helpId) || !in.Dword(&item.exStyle) || !in.Dword(&item.style)) {
             return false;
+        }
     } else if (!in.Dword(&item.style) || !in.Dword(&item.exStyle)) {
         return false;
     }
-    if (!in.Short(&item.x) || !in.Short(&item.y) || !in.Short(&item.cx) || !in.Short(&item.cy))
+    if (!in.Short(&item.x) || !in.Short(&item.y) || !in.Short(&item.cx) || !in.Short(&item.cy)) {
         return false;
+    }
     if (extended) {
         if (!in.Dword(&item.id)) return false;
     } else {

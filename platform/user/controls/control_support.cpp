@@ -31,8 +31,9 @@ HBRUSH ParentColours(HWND control, HDC dc, UINT message) {
                                        : SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc),
                                                       reinterpret_cast<LPARAM>(control));
     auto brush = reinterpret_cast<HBRUSH>(answer);
-    if (answer == 0 || answer == TRUE || GetObjectType(brush) != OBJ_BRUSH)
+    if (answer == 0 || answer == TRUE || GetObjectType(brush) != OBJ_BRUSH) {
         return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    }
     return brush;
 }
 

@@ -106,10 +106,11 @@ LRESULT OnDeleteString(HWND window, WPARAM wParam) {
     int index = static_cast<int>(wParam);
     if (index < 0 || index >= Count(list)) return LB_ERR;
     list.items.erase(list.items.begin() + index);
-    if (list.selected == index)
+    if (list.selected == index) {
         list.selected = LB_ERR;
-    else if (list.selected > index)
+    } else if (list.selected > index) {
         --list.selected;
+    }
     list.top = std::clamp(list.top, 0, std::max(0, Count(list) - 1));
     Redraw(window);
     return Count(list);

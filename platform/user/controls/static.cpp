@@ -53,10 +53,11 @@ LRESULT OnNcCreate(HWND window, WPARAM wParam, LPARAM lParam) {
 void ReleaseOwnImage(HWND window) {
     Static& state = Of(window);
     if (!state.ownsImage) return;
-    if (state.imageType == IMAGE_ICON)
+    if (state.imageType == IMAGE_ICON) {
         DestroyIcon(static_cast<HICON>(state.image));
-    else
+    } else {
         DeleteObject(state.image);
+    }
     state.image = nullptr;
 }
 
@@ -146,10 +147,11 @@ LRESULT OnPaint(HWND window) {
     GetClientRect(window, &client);
     FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORSTATIC));
     DWORD type = TypeOf(window);
-    if (type == SS_ICON || type == SS_BITMAP)
+    if (type == SS_ICON || type == SS_BITMAP) {
         PaintImage(window, dc, client);
-    else
+    } else {
         PaintText(window, dc, client);
+    }
     EndPaint(window, &paint);
     return 0;
 }
