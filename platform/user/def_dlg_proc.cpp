@@ -3,7 +3,8 @@
 // (reset to 0 before each call), except for the messages whose answer is the result itself
 // (WM_INITDIALOG, the WM_CTLCOLOR* messages). When it answers FALSE the dialog's own handling
 // follows: the focus kept on the control that had it while the dialog is inactive, WM_CLOSE as
-// IDCANCEL, the default button id, the dialog font, default colours, and scrolling.
+// IDCANCEL, the default button id, the dialog font, default colours, and scrolling with its
+// indicator.
 #include <algorithm>
 
 #include "dialog_info.h"
@@ -127,6 +128,14 @@ LRESULT OnEraseBackground(HWND dialog, WPARAM wParam) {
     return TRUE;
 }
 
+LRESULT OnPaint(HWND dialog) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(dialog, &paint);
+    if (dc != nullptr) PaintDialogScrollBar(dialog, dc);
+    EndPaint(dialog, &paint);
+    return 0;
+}
+
 LRESULT DefaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ACTIVATE:
@@ -153,6 +162,8 @@ LRESULT DefaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             return OnGetFont(dialog);
         case WM_ERASEBKGND:
             return OnEraseBackground(dialog, wParam);
+        case WM_PAINT:
+            return OnPaint(dialog);
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:

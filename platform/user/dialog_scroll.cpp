@@ -8,6 +8,7 @@
 #include "dialog_info.h"
 #include "dialog_support.h"
 #include "user_state.h"
+#include "wingdi.h"
 
 namespace user {
 namespace {
@@ -40,6 +41,14 @@ int HighestOffset(const DialogInfo& info, int page) {
     return std::max(0, info.contentBottom - page);
 }
 
+// The strip along the right edge where the indicator goes: a third of the scroll bar width.
+RECT IndicatorStrip(HWND dialog) {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    int width = std::max(2, GetSystemMetrics(SM_CXVSCROLL) / 3);
+    return RECT{client.right - width, 0, client.right, client.bottom};
+}
+
 void MoveControls(HWND dialog, int dy) {
     Window* window = FindLocal(dialog);
     if (window == nullptr || dy == 0) return;
@@ -60,6 +69,8 @@ void ScrollTo(HWND dialog, int offset) {
     info->scrollOffset = offset;
     MoveControls(dialog, dy);
     SetScrollPos(dialog, SB_VERT, offset, TRUE);
+    RECT strip = IndicatorStrip(dialog);
+    InvalidateRect(dialog, &strip, TRUE);
 }
 
 void OnFocusChanged(HWND focus) {
@@ -139,6 +150,24 @@ void KeepControlInView(HWND dialog, HWND control) {
         SetScrollInfo(dialog, SB_VERT, &range, TRUE);
         ScrollTo(dialog, offset);
     }
+}
+
+void PaintDialogScrollBar(HWND dialog, HDC dc) {
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    if (!Scrolls(dialog) || !GetScrollInfo(dialog, SB_VERT, &info) || info.nPage == 0) return;
+    RECT strip = IndicatorStrip(dialog);
+    long long span = static_cast<long long>(info.nMax) - info.nMin + 1;
+    long long height = strip.bottom - strip.top;
+    if (span <= 0 || height <= 0) return;
+    HBRUSH track = CreateSolidBrush(RGB(224, 224, 224));
+    FillRect(dc, &strip, track);
+    DeleteObject(track);
+    RECT thumb = strip;
+    thumb.top = static_cast<LONG>(height * (info.nPos - info.nMin) / span);
+    thumb.bottom = static_cast<LONG>(height * (info.nPos - info.nMin + info.nPage) / span);
+    HBRUSH bar = CreateSolidBrush(RGB(96, 96, 96));
+    FillRect(dc, &thumb, bar);
+    DeleteObject(bar);
 }
 
 void WatchDialogFocus() {

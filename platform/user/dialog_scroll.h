@@ -16,6 +16,10 @@ void ScrollDialogBy(HWND dialog, WORD request);
 // Scrolls so that `control` lies wholly inside the client area (its top when it is taller).
 void KeepControlInView(HWND dialog, HWND control);
 
+// Draws the dialog's scroll indicator while it has a range: a slim track along the right edge of
+// the client area with a thumb for the part in view (the dialog's default WM_PAINT).
+void PaintDialogScrollBar(HWND dialog, HDC dc);
+
 // Starts watching the focus, so that a focused control of a scrolling dialog comes into view.
 void WatchDialogFocus();
 

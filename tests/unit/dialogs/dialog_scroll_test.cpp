@@ -3,6 +3,7 @@
 // and back; DM_RESETSCROLL brings the range up to date after the controls moved.
 #include <gtest/gtest.h>
 
+#include "device/display.h"
 #include "device/user.h"
 #include "dialog_fixture.h"
 
@@ -58,6 +59,13 @@ TEST_F(DialogScrollTest, FocusedControlStaysInViewAllTheWayDownAndBack) {
         previousPos = pos;
     }
     EXPECT_EQ(GetScrollPos(dialog, SB_VERT), last.bottom - client.bottom);
+    // The indicator at the right edge: the thumb at the bottom, the track above it.
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    device::ScreenImage screen = device::ComposeScreen();
+    int edge = window.right - 1;
+    EXPECT_EQ(screen.at(edge, window.bottom - 2), 0xFF606060u);
+    EXPECT_EQ(screen.at(edge, window.top + 2), 0xFFE0E0E0u);
     EXPECT_EQ(InClient(dialog, GetDlgItem(dialog, 2008)).bottom, client.bottom);
 
     // Down from the last row wraps to the first, which scrolls back to the top.
@@ -66,6 +74,10 @@ TEST_F(DialogScrollTest, FocusedControlStaysInViewAllTheWayDownAndBack) {
     EXPECT_EQ(FocusedId(), 2001);
     EXPECT_EQ(GetScrollPos(dialog, SB_VERT), 0);
     EXPECT_EQ(InClient(dialog, GetDlgItem(dialog, 2001)).top, 0);
+    Pump(dialog);
+    screen = device::ComposeScreen();
+    EXPECT_EQ(screen.at(edge, window.top + 2), 0xFF606060u);
+    EXPECT_EQ(screen.at(edge, window.bottom - 2), 0xFFE0E0E0u);
 }
 
 TEST_F(DialogScrollTest, ResetScrollFollowsMovedControls) {
