@@ -1,6 +1,8 @@
 // The window manager's process-wide state and the lookups over it.
 #include "user_state.h"
 
+
+#include "controls/controls.h"
 #include "device/process_reset.h"
 #include "input_delivery.h"
 #include "message_queue.h"
@@ -42,6 +44,7 @@ void EnsureStarted() {
     if (started) return;
     started = true;
     RegisterRemoteRequestHandlers();
+    RegisterStandardControls();
     RegisterInputHandlers();
     RegisterDescriptionHandler();
     if (!PaintSource()) PaintSource() = NextPaintMessage;
