@@ -7,18 +7,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cemapi.h"
+#include "change_delivery.h"
 #include "device/channel.h"
 #include "device/message_store.h"
 #include "device/profile.h"
 #include "device/root.h"
+#include "message_records.h"
 #include "sms_logon.h"
 #include "stack_sink.h"
+#include "store_catalog.h"
+#include "store_db.h"
 #include "temp_device.h"
 
 namespace {
@@ -42,9 +50,45 @@ int RunWriter(std::int64_t number) {
     return 0;
 }
 
-// Started again as the writer when the environment says so (before the benchmarks run).
+constexpr const char* kSubscriberEnv = "QUORVEL_CEMAPI_BENCH_SUBSCRIBER";
+
+// A sink that writes one byte to a pipe for every notification.
+class PipeSink final : public test_support::StackSink {
+  public:
+    explicit PipeSink(int fd) : fd_(fd) {}
+    ULONG OnNotify(ULONG, LPNOTIFICATION) override {
+        const char byte = 'n';
+        [[maybe_unused]] ssize_t n = ::write(fd_, &byte, 1);
+        return 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// A subscriber process of the latency benchmark: advises the SMS store and reports every
+// notification as a byte on the pipe FD (one byte at the start: ready).
+[[noreturn]] void RunSubscriber(int fd) {
+    test_support::SmsLogon logon;
+    if (!test_support::LogonSms(&logon)) std::_Exit(3);
+    IMsgStore* store = logon.store;
+    PipeSink sink(fd);
+    ULONG connection = 0;
+    if (store == nullptr || store->Advise(0, nullptr, fnevObjectMoved, &sink, &connection) != S_OK)
+        std::_Exit(4);
+    const char ready = 'r';
+    if (::write(fd, &ready, 1) != 1) std::_Exit(5);
+    for (;;) {
+        device::WaitForChannel(-1);
+        device::DispatchPendingDatagrams();
+    }
+}
+
+// Started again as the writer or a subscriber when the environment says so (before the
+// benchmarks run).
 const bool kIsWriter = [] {
     if (const char* number = std::getenv(kWriterEnv)) std::_Exit(RunWriter(std::atoll(number)));
+    if (const char* fd = std::getenv(kSubscriberEnv)) RunSubscriber(std::atoi(fd));
     return false;
 }();
 
@@ -193,5 +237,76 @@ void Sends(benchmark::State& state) {
     state.SetItemsProcessed(sent);
 }
 BENCHMARK(Sends)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// From a writer's commit (the first thing run after it) until the last of N subscriber
+// processes has been told, moving one message between Inbox and Deleted Items.
+void NotificationToLastSubscriber(benchmark::State& state) {
+    const int subscribers = static_cast<int>(state.range(0));
+    auto number = device::ReceiveSms(u"+1", u"latency", nullptr);
+    int told[2];
+    if (!number || ::pipe(told) != 0 || !cemapi::EnsureDeviceProcess()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    std::vector<pid_t> children;
+    for (int i = 0; i < subscribers; ++i) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(told[0]);
+            std::string fd = std::to_string(told[1]);
+            ::setenv(kSubscriberEnv, fd.c_str(), 1);
+            ::execl("/proc/self/exe", "cemapi_bench", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        children.push_back(child);
+    }
+    ::close(told[1]);
+    auto await = [&told](int bytes) {
+        char buffer[64];
+        while (bytes > 0) {
+            ssize_t n = ::read(told[0], buffer, std::min<std::size_t>(sizeof buffer, bytes));
+            if (n <= 0) return false;
+            bytes -= static_cast<int>(n);
+        }
+        return true;
+    };
+    if (!await(subscribers)) state.SkipWithError("a subscriber did not start");
+    cemapi::Database* db = cemapi::Db();
+    auto where = cemapi::LocateMessage(*db, *number);
+    auto inbox = cemapi::FolderOfRole(*db, where->storeId, 2);
+    auto deleted = cemapi::FolderOfRole(*db, where->storeId, 3);
+    std::vector<double> samples;
+    bool there = false;
+    for (auto _ : state) {
+        there = !there;
+        std::chrono::steady_clock::time_point committed;
+        bool moved = db->Write([&](cemapi::Database& tx) {
+            tx.AfterCommit([&committed] { committed = std::chrono::steady_clock::now(); });
+            return cemapi::MoveMessage(tx, *number, there ? deleted->id : inbox->id);
+        });
+        if (!moved || !await(subscribers)) {
+            state.SkipWithError("not told");
+            break;
+        }
+        auto took = std::chrono::steady_clock::now() - committed;
+        samples.push_back(std::chrono::duration<double, std::micro>(took).count());
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+    }
+    for (pid_t child : children) ::kill(child, SIGKILL);
+    for (pid_t child : children) ::waitpid(child, nullptr, 0);
+    ::close(told[0]);
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["p50_us"] = samples[samples.size() / 2];
+        state.counters["p90_us"] = samples[samples.size() * 9 / 10];
+    }
+}
+BENCHMARK(NotificationToLastSubscriber)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "device/channel.h"
 #include "device/root.h"
@@ -73,11 +76,19 @@ void BM_PostGetDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PostGetDispatch);
 
-// A forked peer with a window titled "Echo" that answers every kEcho.
+constexpr std::uint32_t kDatagramPing = 242;
+constexpr std::uint32_t kDatagramPong = 243;
+
+// A forked peer with a window titled "Echo" that answers every kEcho, and a datagram handler
+// that answers every bare kDatagramPing, both from its message loop.
 pid_t StartEchoPeer() {
     pid_t pid = fork();
     if (pid != 0) return pid;
     device::AttachProcess(u"\\Windows\\echo.exe");
+    const DWORD parent = static_cast<DWORD>(getppid());
+    device::SetDatagramHandler(kDatagramPing, [parent](DWORD, std::span<const std::byte> bytes) {
+        device::SendDatagram(parent, kDatagramPong, bytes);
+    });
     CreateWindowExW(0, u"Bench", u"Echo", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                     nullptr);
     MSG message;
@@ -103,5 +114,46 @@ void BM_CrossProcessRoundTrip(benchmark::State& state) {
     waitpid(peer, nullptr, 0);
 }
 BENCHMARK(BM_CrossProcessRoundTrip)->UseRealTime();
+
+// The post round trip next to the bare channel's datagram round trip with the same peer, taken
+// in turns so both see the same machine; ratio = post / datagram.
+void BM_PostAgainstDatagramRoundTrip(benchmark::State& state) {
+    BenchDevice bench;
+    pid_t peer = StartEchoPeer();
+    HWND echo = nullptr;
+    while ((echo = FindWindowW(nullptr, u"Echo")) == nullptr) Sleep(1);
+    long pongs = 0;
+    device::SetDatagramHandler(kDatagramPong, [&pongs](DWORD, auto) { ++pongs; });
+    using Clock = std::chrono::steady_clock;
+    Clock::duration posts{}, datagrams{};
+    const std::vector<std::byte> payload(32);
+    MSG message;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        PostMessageW(echo, kEcho, reinterpret_cast<WPARAM>(bench.window()), 0);
+        do {
+            GetMessageW(&message, nullptr, 0, 0);
+        } while (message.message != kReply);
+        auto middle = Clock::now();
+        const long wanted = pongs + 1;
+        device::SendDatagram(static_cast<DWORD>(peer), kDatagramPing, payload);
+        while (pongs < wanted) {
+            device::WaitForChannel(-1);
+            device::DispatchPendingDatagrams();
+        }
+        posts += middle - start;
+        datagrams += Clock::now() - middle;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["post_us"] = std::chrono::duration<double, std::micro>(posts).count() / n;
+    state.counters["datagram_us"] =
+        std::chrono::duration<double, std::micro>(datagrams).count() / n;
+    state.counters["ratio"] = std::chrono::duration<double>(posts).count() /
+                              std::chrono::duration<double>(datagrams).count();
+    device::SetDatagramHandler(kDatagramPong, nullptr);
+    device::PostQuitToProcess(static_cast<DWORD>(peer), 0);
+    waitpid(peer, nullptr, 0);
+}
+BENCHMARK(BM_PostAgainstDatagramRoundTrip)->UseRealTime();
 
 }  // namespace

@@ -57,10 +57,14 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view text, std::strin
     return out;
 }
 
-std::string ReadStandardInput() {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+std::optional<std::string> ReadStandardInput(std::size_t limit) {
+    const std::size_t most = limit + 2;  // room for a last "\r\n"
+    std::string text(most + 1, '\0');
+    std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::cin.gcount()));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.size() > limit) return std::nullopt;
     return text;
 }
 

@@ -35,9 +35,10 @@ const char kUsage[] =
     "  fail-next N                            the next N sends fail (back to Drafts)";
 const char kDetails[] =
     "TEXT is UTF-8, from the argument or else from standard input (one trailing line end\n"
-    "dropped); invalid UTF-8 is refused. FOLDER is Drafts, Outbox, Inbox, Deleted Items (or\n"
-    "deleted) or Sent Items (or sent), in any case. ID is the number printed by compose, send,\n"
-    "receive and list. Exit status: 0 done, 1 failed, 2 bad arguments.\n";
+    "dropped), at most 65536 bytes; invalid UTF-8 and longer texts are refused. FOLDER is\n"
+    "Drafts, Outbox, Inbox, Deleted Items (or deleted) or Sent Items (or sent), in any case.\n"
+    "ID is the number printed by compose, send, receive and list. Exit status: 0 done,\n"
+    "1 failed, 2 bad arguments.\n";
 
 // How texts pass the command line and how the plain list shows them.
 const char kTextDetails[] =
@@ -101,9 +102,15 @@ std::optional<std::u16string> Text(const Args& args, std::string* error) {
         *error = "give the text as one argument (quote it)";
         return std::nullopt;
     }
-    std::string utf8 =
-        args.positional.empty() ? devicectl::ReadStandardInput() : args.positional[0];
-    return devicectl::DecodeUtf8Strict(utf8, error);
+    std::optional<std::string> utf8 = args.positional.empty()
+                                          ? devicectl::ReadStandardInput(devicectl::kMaxTextBytes)
+                                          : args.positional[0];
+    if (!utf8 || utf8->size() > devicectl::kMaxTextBytes) {
+        *error = "the text is longer than " + std::to_string(devicectl::kMaxTextBytes) +
+                 " bytes of UTF-8";
+        return std::nullopt;
+    }
+    return devicectl::DecodeUtf8Strict(*utf8, error);
 }
 
 std::optional<std::int64_t> ParseId(const std::string& word) {

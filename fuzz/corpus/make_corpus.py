@@ -77,6 +77,33 @@ def device_path_corpus():
     write("device_path", "set", bytes([3]) + bytes(range(0, 64)))
 
 
+def res_id(value):
+    if isinstance(value, int):
+        return struct.pack("<HH", 0xFFFF, value)
+    return utf16(value) + b"\0\0"
+
+
+def res_entry(type_id, name_id, data, language=0x0409):
+    header = res_id(type_id) + res_id(name_id)
+    header += bytes(-len(header) % 4)
+    header += struct.pack("<IHHII", 0, 0x1030, language, 0, 0)
+    entry = struct.pack("<II", len(data), 8 + len(header)) + header + data
+    return entry + bytes(-len(entry) % 4)
+
+
+def resource_image_corpus():
+    marker = res_entry(0, 0, b"", 0)
+    strings = struct.pack("<H", 0) + struct.pack("<H", 4) + utf16("Done") + bytes(28)
+    menu = struct.pack("<HH", 0, 0) + struct.pack("<HH", 0x80, 40013) + utf16("Done") + b"\0\0"
+    write("resource_image", "marker", marker)
+    write("resource_image", "menu_template", menu)
+    write("resource_image", "three", marker + res_entry(6, 2502, strings) +
+          res_entry(4, 106, menu) + res_entry("CEUX", "HI_RES_AWARE", struct.pack("<H", 1)))
+    write("resource_image", "unpadded_end", marker + res_entry(10, 1, b"abc")[:-1])
+    write("resource_image", "languages", marker + res_entry(10, 7, b"us") +
+          res_entry(10, 7, b"de", 0x0407) + res_entry(10, 7, b"--", 0))
+
+
 def dib(width, height, bits, palette, rows, top_down=False, rows_factor=1, mask_rows=None, compression=0):
     """A packed DIB: BITMAPINFOHEADER, colour table (B, G, R, 0), rows of bytes (top first)."""
     stride = (width * bits + 31) // 32 * 4
@@ -137,4 +164,5 @@ message_length_corpus()
 crt16_corpus()
 channel_corpus()
 device_path_corpus()
+resource_image_corpus()
 picture_corpus()

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,9 @@ namespace cemapi {
 namespace {
 
 constexpr int kBatch = 256;
+// Changes delivered between two saves of the cursor; the log keeps at most about this many
+// changes more than this process still needs.
+constexpr std::int64_t kSaveEvery = 256;
 
 struct Advise {
     ULONG connection = 0;
@@ -39,7 +41,8 @@ struct Registry {
     std::vector<std::shared_ptr<Advise>> advises;
     ULONG nextConnection = 1;
     bool handlerInstalled = false;
-    std::int64_t behindAt = -1;  // the oldest unread change at the last NudgeIfBehind
+    std::int64_t behindAt = -1;    // the oldest unread change at the last NudgeIfBehind
+    std::int64_t savedCursor = 0;  // as last written to the subscriptions table
 };
 
 Registry& State() {
@@ -53,6 +56,8 @@ std::int64_t Pid() {
 std::int64_t Stamp() {
     return static_cast<std::int64_t>(device::CurrentProcess().startStamp);
 }
+
+std::optional<std::int64_t> OldestUnseen();
 
 bool Subscribe(Database& db, std::int64_t* latest) {
     return db.Write([latest](Database& tx) {
@@ -71,29 +76,39 @@ void Unsubscribe(Database& db) {
                    .Bind(1, Pid())
                    .Bind(2, Stamp())
                    .Run() &&
-               tx.Prepare(
-                     "DELETE FROM notifications WHERE seq <="
-                     " (SELECT MIN(cursor) FROM subscriptions)")
-                   .Run();
+               PruneChangeLog(tx);
     });
 }
 
-// Records how far this process has read, and drops the changes every subscriber has read.
+// Records how far this process has read; the writers' prune drops what all have read.
 void SaveCursor(Database& db, std::int64_t cursor) {
-    db.Write([cursor](Database& tx) {
-        return tx.Prepare(
-                     "UPDATE subscriptions SET cursor = ? WHERE pid = ? AND stamp = ?"
-                     " AND cursor < ?")
-                   .Bind(1, cursor)
-                   .Bind(2, Pid())
-                   .Bind(3, Stamp())
-                   .Bind(4, cursor)
-                   .Run() &&
-               tx.Prepare(
-                     "DELETE FROM notifications WHERE seq <="
-                     " (SELECT MIN(cursor) FROM subscriptions)")
-                   .Run();
+    bool saved = db.Write([cursor](Database& tx) {
+        return tx
+            .Prepare(
+                "UPDATE subscriptions SET cursor = ? WHERE pid = ? AND stamp = ?"
+                " AND cursor < ?")
+            .Bind(1, cursor)
+            .Bind(2, Pid())
+            .Bind(3, Stamp())
+            .Bind(4, cursor)
+            .Run();
     });
+    if (!saved) return;
+    Registry& registry = State();
+    std::lock_guard guard(registry.lock);
+    registry.savedCursor = std::max(registry.savedCursor, cursor);
+}
+
+// Saves the cursor once it has moved on far enough since it was last saved.
+void SaveCursorLazily() {
+    std::optional<std::int64_t> seen = OldestUnseen();
+    if (!seen) return;
+    {
+        Registry& registry = State();
+        std::lock_guard guard(registry.lock);
+        if (*seen - registry.savedCursor < kSaveEvery) return;
+    }
+    if (Database* db = Db()) SaveCursor(*db, *seen);
 }
 
 bool Matches(const Advise& advise, const ChangeRecord& change) {
@@ -167,8 +182,9 @@ void InstallHandler() {
         if (registry.handlerInstalled) return;
         registry.handlerInstalled = true;
     }
-    device::SetDatagramHandler(device::datagram::kStoreChanged,
-                               [](DWORD, std::span<const std::byte>) { DeliverPendingChanges(); });
+    device::SetDatagramHandler(
+        device::datagram::kStoreChanged,
+        [](DWORD, std::span<const std::byte> payload) { DeliverChanges(payload); });
 }
 
 }  // namespace
@@ -197,6 +213,7 @@ ULONG AddAdvise(std::int64_t storeId, ULONG eventMask, std::vector<std::uint8_t>
     sink->AddRef();
     Registry& registry = State();
     std::lock_guard guard(registry.lock);
+    if (registry.advises.empty()) registry.savedCursor = latest;
     advise->connection = registry.nextConnection++;
     registry.advises.push_back(advise);
     return advise->connection;
@@ -224,9 +241,9 @@ bool RemoveAdvise(ULONG connection) {
     return true;
 }
 
-void NudgeIfBehind(Database& db) {
+bool NudgeIfBehind(Database& db) {
     std::optional<std::int64_t> oldest = OldestUnseen();
-    if (!oldest || !device::IsAttached()) return;
+    if (!oldest || !device::IsAttached()) return false;
     bool behind = LatestChangeSeq(db) > *oldest;
     Registry& registry = State();
     bool stuck = false;
@@ -235,9 +252,10 @@ void NudgeIfBehind(Database& db) {
         stuck = behind && registry.behindAt == *oldest;
         registry.behindAt = behind ? *oldest : -1;
     }
-    if (!stuck) return;
-    std::array<std::byte, 1> payload{};
-    device::SendDatagram(device::CurrentProcess().pid, device::datagram::kStoreChanged, payload);
+    if (stuck) {
+        device::SendDatagram(device::CurrentProcess().pid, device::datagram::kStoreChanged, {});
+    }
+    return behind;
 }
 
 void DeliverPendingChanges() {
@@ -247,10 +265,23 @@ void DeliverPendingChanges() {
         std::optional<std::int64_t> from = OldestUnseen();
         if (!from) return;
         std::vector<ChangeRecord> changes = ReadChanges(*db, *from, kBatch);
-        if (changes.empty()) return;
+        if (changes.empty()) break;
         for (auto& change : changes) Offer(change);
-        if (std::optional<std::int64_t> seen = OldestUnseen()) SaveCursor(*db, *seen);
     }
+    SaveCursorLazily();
+}
+
+void DeliverChanges(std::span<const std::byte> payload) {
+    std::vector<ChangeRecord> changes = DecodeChanges(payload);
+    std::optional<std::int64_t> from = OldestUnseen();
+    if (!from) return;
+    // A gap before them: an earlier commit's datagram is still on its way, or was lost.
+    if (changes.empty() || changes.front().seq > *from + 1) {
+        DeliverPendingChanges();
+        return;
+    }
+    for (auto& change : changes) Offer(change);
+    SaveCursorLazily();
 }
 
 }  // namespace cemapi

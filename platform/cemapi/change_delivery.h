@@ -1,10 +1,13 @@
 // Delivery of store changes to the advise sinks of this process. The process subscribes in the
-// database (its pid, start stamp and the last change it has read); on the change signal its
-// message loop reads the new rows of the change log and calls each matching sink's OnNotify,
-// one notification at a time, in commit order.
+// database (its pid, start stamp and, saved now and then, the last change it has read); the
+// change datagram carries the changes of one commit, which its message loop hands to each
+// matching sink's OnNotify, one notification at a time, in commit order, reading the change log
+// instead when it finds a gap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "mapidefs.h"
@@ -20,14 +23,19 @@ ULONG AddAdvise(std::int64_t storeId, ULONG eventMask, std::vector<std::uint8_t>
 // Drops the registration and releases its sink. False if `connection` is not registered.
 bool RemoveAdvise(ULONG connection);
 
-// Reads the changes this process has not seen and delivers them (the change signal's handler;
-// also safe to call from a nested message loop inside OnNotify).
+// Reads the changes this process has not seen from the log and delivers them (also safe to call
+// from a nested message loop inside OnNotify).
 void DeliverPendingChanges();
 
-// Called now and then from a thread of this process that has its own connection: when changes
-// have waited unread since the previous call (their signal was lost, e.g. dropped because its
-// writer was ending just then), sends this process the change signal itself.
-void NudgeIfBehind(Database& db);
+// The change datagram's handler: delivers the changes it carries, or, when changes before them
+// have not been delivered yet, everything from the log.
+void DeliverChanges(std::span<const std::byte> payload);
+
+// Called from a thread of this process that has its own connection, some time after the store
+// changed: when changes have waited unread since the previous call (their datagram was lost,
+// e.g. its writer was killed between its commit and its send), sends this process the change
+// signal itself. True while changes wait unread: call again a little later.
+bool NudgeIfBehind(Database& db);
 
 // Makes sure this host process is a device process (it needs a socket to be told of changes).
 bool EnsureDeviceProcess();

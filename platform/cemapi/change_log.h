@@ -1,14 +1,18 @@
 // The change log: every change of the store is recorded as one row of the notifications table,
 // in the same transaction as the change, so that its sequence number is its commit order.
 //
-// Each subscribed process has a row in the subscriptions table: how far it has read (cursor)
-// and the newest change it was signalled for (signaled). A transaction that records changes
-// signals, once it has committed, the live subscribers that had read up to their last signal;
-// one that has not will read the newer changes anyway when it handles that signal. So a busy
-// writer sends at most one datagram per subscriber per batch the subscriber reads.
+// Each subscribed process has a row in the subscriptions table: its pid, start stamp and how
+// far it has read (cursor, saved now and then, not at every delivery). Once a transaction that
+// recorded changes has committed, every subscriber is sent one datagram carrying those changes
+// (without waiting for one whose queue is full); a subscriber that finds a gap before them (a
+// datagram of another writer still on its way, or one that was dropped) reads the log instead. The
+// log is pruned, every so often inside a writer's transaction, to what live subscribers have not
+// read yet; dead subscribers are forgotten then.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "store_db.h"
@@ -26,8 +30,8 @@ struct ChangeRecord {
     std::vector<std::uint8_t> oldParentId;  // moves only
 };
 
-// Inside a write transaction: appends the record (its seq is assigned here) and picks the
-// subscribers to signal after the commit.
+// Inside a write transaction: appends the record (its seq is assigned here) and queues it for
+// the subscribers' datagram after the commit.
 bool RecordChange(Database& db, const ChangeRecord& change);
 
 // Records after `afterSeq`, in commit order, at most `limit`.
@@ -36,7 +40,11 @@ std::vector<ChangeRecord> ReadChanges(Database& db, std::int64_t afterSeq, int l
 // The newest sequence number ever given (0 for none).
 std::int64_t LatestChangeSeq(Database& db);
 
-// Drops the subscriptions of processes that are gone, and the changes all others have read.
-void ForgetDeadSubscribers(Database& db);
+// Inside a write transaction: forgets subscribers that are gone and drops the changes every
+// live one has read.
+bool PruneChangeLog(Database& db);
+
+// The changes a datagram carries; empty when it carries none (or is malformed).
+std::vector<ChangeRecord> DecodeChanges(std::span<const std::byte> payload);
 
 }  // namespace cemapi

@@ -50,7 +50,7 @@ HRESULT ForEachInFolder(LPENTRYLIST list, std::int64_t folderId,
         }
         return true;
     });
-    if (!committed) return MAPI_E_CALL_FAILED;
+    if (!committed) return FailureResult();
     if (done == ids.size()) return S_OK;
     return done == 0 ? MAPI_E_NOT_FOUND : MAPI_W_PARTIAL_COMPLETION;
 }
@@ -74,42 +74,11 @@ bool Folder::Answers(REFIID riid) const {
            IsEqualIID(riid, IID_IMAPIProp);
 }
 
-HRESULT Folder::SaveChanges(ULONG) {
+HRESULT Folder::LoadProps(Database& db, PropMap* props) {
+    auto folder = LoadFolder(db, folderId_);
+    if (!folder) return MAPI_E_OBJECT_DELETED;
+    *props = FolderProps(db, *folder);
     return S_OK;
-}
-
-HRESULT Folder::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPropValue* values) {
-    if (count == nullptr || values == nullptr) return MAPI_E_INVALID_PARAMETER;
-    *count = 0;
-    *values = nullptr;
-    Database* db = Db();
-    if (db == nullptr) return MAPI_E_CALL_FAILED;
-    auto folder = LoadFolder(*db, folderId_);
-    if (!folder) return MAPI_E_OBJECT_DELETED;
-    return BuildPropArray(FolderProps(*db, *folder), tags, count, values);
-}
-
-HRESULT Folder::GetPropList(ULONG, LPSPropTagArray* tags) {
-    Database* db = Db();
-    if (db == nullptr) return MAPI_E_CALL_FAILED;
-    auto folder = LoadFolder(*db, folderId_);
-    if (!folder) return MAPI_E_OBJECT_DELETED;
-    return BuildTagArray(FolderProps(*db, *folder), tags);
-}
-
-HRESULT Folder::OpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN* object) {
-    if (object != nullptr) *object = nullptr;
-    return MAPI_E_NO_SUPPORT;
-}
-
-HRESULT Folder::SetProps(ULONG, LPSPropValue, LPSPropProblemArray* problems) {
-    if (problems != nullptr) *problems = nullptr;
-    return MAPI_E_NO_ACCESS;
-}
-
-HRESULT Folder::DeleteProps(LPSPropTagArray, LPSPropProblemArray* problems) {
-    if (problems != nullptr) *problems = nullptr;
-    return MAPI_E_NO_ACCESS;
 }
 
 HRESULT Folder::GetContentsTable(ULONG, LPMAPITABLE* table) {

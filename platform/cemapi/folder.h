@@ -4,25 +4,16 @@
 
 #include <cstdint>
 
-#include "mapi_object.h"
+#include "read_only_props.h"
 #include "session.h"
 
 namespace cemapi {
 
-class Folder final : public MapiObject<IMAPIFolder> {
+class Folder final : public ReadOnlyProps<IMAPIFolder> {
   public:
     Folder(IMAPISession* session, std::int64_t storeId, std::int64_t folderId);
 
     std::int64_t FolderId() const { return folderId_; }
-
-    HRESULT SaveChanges(ULONG flags) override;
-    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count,
-                     LPSPropValue* values) override;
-    HRESULT GetPropList(ULONG flags, LPSPropTagArray* tags) override;
-    HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
-                         LPUNKNOWN* object) override;
-    HRESULT SetProps(ULONG count, LPSPropValue values, LPSPropProblemArray* problems) override;
-    HRESULT DeleteProps(LPSPropTagArray tags, LPSPropProblemArray* problems) override;
 
     HRESULT GetContentsTable(ULONG flags, LPMAPITABLE* table) override;
     HRESULT GetHierarchyTable(ULONG flags, LPMAPITABLE* table) override;
@@ -39,6 +30,7 @@ class Folder final : public MapiObject<IMAPIFolder> {
 
   private:
     bool Answers(REFIID riid) const override;
+    HRESULT LoadProps(Database& db, PropMap* props) override;
 
     SessionRef session_;
     std::int64_t storeId_;

@@ -220,7 +220,7 @@ HRESULT Message::ModifyRecipients(ULONG flags, LPADRLIST list) {
 
 HRESULT Message::SaveNew(Database& db) {
     auto id = InsertMessage(db, folderId_, props_, recipients_);
-    if (!id) return MAPI_E_CALL_FAILED;
+    if (!id) return FailureResult();
     id_ = *id;
     return S_OK;
 }
@@ -228,7 +228,7 @@ HRESULT Message::SaveNew(Database& db) {
 HRESULT Message::SaveExisting(Database& db) {
     if (!LocateMessage(db, id_)) return MAPI_E_OBJECT_DELETED;
     if (!UpdateMessage(db, id_, changed_, removed_, recipientsChanged_ ? &recipients_ : nullptr)) {
-        return MAPI_E_CALL_FAILED;
+        return FailureResult();
     }
     return S_OK;
 }
@@ -248,7 +248,7 @@ HRESULT Message::SaveChanges(ULONG) {
     });
     if (!committed) {
         if (isNew) id_ = 0;
-        return result == S_OK ? MAPI_E_CALL_FAILED : result;
+        return result == S_OK ? FailureResult() : result;
     }
     if (auto where = LocateMessage(*db, id_)) props_ = LoadMessageProps(*db, *where);
     changed_.clear();
@@ -267,7 +267,7 @@ HRESULT Message::SubmitMessage(ULONG) {
     if (!outbox) return MAPI_E_NOT_FOUND;
     std::int64_t id = id_;
     bool moved = db->Write([&](Database& tx) { return MoveMessage(tx, id, outbox->id); });
-    if (!moved) return MAPI_E_CALL_FAILED;
+    if (!moved) return FailureResult();
     folderId_ = outbox->id;
     if (auto where = LocateMessage(*db, id_)) props_ = LoadMessageProps(*db, *where);
     return S_OK;

@@ -90,7 +90,9 @@ std::optional<std::int64_t> Insert(SmsFolder folder, const PropMap& props,
         return id.has_value();
     });
     if (!ok) {
-        SetError(error, "could not write the message");
+        SetError(error, cemapi::LastStoreFailure() == SQLITE_TOOBIG
+                            ? "the message is too large for the store"
+                            : "could not write the message");
         return std::nullopt;
     }
     return id;

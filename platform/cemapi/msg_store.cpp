@@ -22,42 +22,11 @@ bool MsgStore::Answers(REFIID riid) const {
     return IsEqualIID(riid, IID_IMsgStore) || IsEqualIID(riid, IID_IMAPIProp);
 }
 
-HRESULT MsgStore::SaveChanges(ULONG) {
+HRESULT MsgStore::LoadProps(Database& db, PropMap* props) {
+    auto store = LoadStore(db, storeId_);
+    if (!store) return MAPI_E_OBJECT_DELETED;
+    *props = StoreProps(db, *store);
     return S_OK;
-}
-
-HRESULT MsgStore::GetProps(LPSPropTagArray tags, ULONG, ULONG* count, LPSPropValue* values) {
-    if (count == nullptr || values == nullptr) return MAPI_E_INVALID_PARAMETER;
-    *count = 0;
-    *values = nullptr;
-    Database* db = Db();
-    if (db == nullptr) return MAPI_E_CALL_FAILED;
-    auto store = LoadStore(*db, storeId_);
-    if (!store) return MAPI_E_OBJECT_DELETED;
-    return BuildPropArray(StoreProps(*db, *store), tags, count, values);
-}
-
-HRESULT MsgStore::GetPropList(ULONG, LPSPropTagArray* tags) {
-    Database* db = Db();
-    if (db == nullptr) return MAPI_E_CALL_FAILED;
-    auto store = LoadStore(*db, storeId_);
-    if (!store) return MAPI_E_OBJECT_DELETED;
-    return BuildTagArray(StoreProps(*db, *store), tags);
-}
-
-HRESULT MsgStore::OpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN* object) {
-    if (object != nullptr) *object = nullptr;
-    return MAPI_E_NO_SUPPORT;
-}
-
-HRESULT MsgStore::SetProps(ULONG, LPSPropValue, LPSPropProblemArray* problems) {
-    if (problems != nullptr) *problems = nullptr;
-    return MAPI_E_NO_ACCESS;
-}
-
-HRESULT MsgStore::DeleteProps(LPSPropTagArray, LPSPropProblemArray* problems) {
-    if (problems != nullptr) *problems = nullptr;
-    return MAPI_E_NO_ACCESS;
 }
 
 HRESULT MsgStore::Advise(ULONG entryIdSize, LPENTRYID entryId, ULONG eventMask,

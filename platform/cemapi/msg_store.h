@@ -6,24 +6,15 @@
 #include <mutex>
 #include <vector>
 
-#include "mapi_object.h"
+#include "read_only_props.h"
 #include "session.h"
 
 namespace cemapi {
 
-class MsgStore final : public MapiObject<IMsgStore> {
+class MsgStore final : public ReadOnlyProps<IMsgStore> {
   public:
     MsgStore(IMAPISession* session, std::int64_t storeId);
     ~MsgStore() override;
-
-    HRESULT SaveChanges(ULONG flags) override;
-    HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count,
-                     LPSPropValue* values) override;
-    HRESULT GetPropList(ULONG flags, LPSPropTagArray* tags) override;
-    HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG interfaceOptions, ULONG flags,
-                         LPUNKNOWN* object) override;
-    HRESULT SetProps(ULONG count, LPSPropValue values, LPSPropProblemArray* problems) override;
-    HRESULT DeleteProps(LPSPropTagArray tags, LPSPropProblemArray* problems) override;
 
     HRESULT Advise(ULONG entryIdSize, LPENTRYID entryId, ULONG eventMask, LPMAPIADVISESINK sink,
                    ULONG* connection) override;
@@ -35,6 +26,7 @@ class MsgStore final : public MapiObject<IMsgStore> {
 
   private:
     bool Answers(REFIID riid) const override;
+    HRESULT LoadProps(Database& db, PropMap* props) override;
 
     SessionRef session_;
     std::int64_t storeId_;

@@ -10,24 +10,33 @@
 // lost and nothing is sent twice.
 //
 // Who does the work: every device process with a logged-on session runs one worker thread
-// that completes due sends and then sleeps until the next is due, looking at the queue at
-// least every kPollMs so that it also takes over sends queued by processes that have exited
-// (devicectl sms send --no-wait, or a program that quit at once). A devicectl that waits for
-// its own send runs the same loop until the message has left the Outbox. The same worker also
-// re-sends its process the change signal when changes have waited unread for a whole round
-// (see NudgeIfBehind), so a lost signal delays a notification but never loses it.
+// that completes due sends and then sleeps until the next is due. It never polls: besides its
+// own wake-up (a send this process queued) it watches the store's files, so a write by any
+// process — a send queued by a process that has exited since (devicectl sms send --no-wait),
+// a change whose datagram was lost — wakes it to look again. A devicectl that waits for its own
+// send runs the same loop until the message has left the Outbox. Some time after the store
+// changed, the worker also re-sends its process the change signal when changes have waited
+// unread (see NudgeIfBehind), so a lost datagram delays a notification but never loses it.
+// Nothing due and nothing written: the worker sleeps without a timeout.
 #include "sms_transport.h"
 
-#include <pthread.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "change_delivery.h"
 #include "change_log.h"
+#include "device/process_reset.h"
 #include "device/profile.h"
+#include "device/root.h"
 #include "folder_roles.h"
 #include "message_records.h"
 #include "prop_values.h"
@@ -36,8 +45,8 @@
 namespace cemapi {
 namespace {
 
-constexpr std::int64_t kPollMs = 200;
-constexpr int kRoundsPerCleanup = 25;
+constexpr std::int64_t kLookSoonMs = 5;     // after a store write, at the queue
+constexpr std::int64_t kLookAgainMs = 200;  // after a store write, for unread changes
 constexpr const char* kFailNextKey = "fail_next";
 
 std::int64_t NowMs() {
@@ -47,11 +56,10 @@ std::int64_t NowMs() {
 
 struct Worker {
     std::mutex lock;
-    std::condition_variable wake;
     std::thread thread;
     int users = 0;
     bool stop = false;
-    bool woken = false;
+    int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     Worker* inherited = nullptr;  // the parent's worker in a forked child, kept as it was
 };
 
@@ -63,7 +71,8 @@ Worker*& WorkerSlot() {
 // A forked child has none of its parent's threads: it starts with a worker of its own. (A
 // child forked while the worker runs may still find a lock held for good; such a child should
 // only exec.)
-void ForgetWorkerInChild() {
+void ForgetWorkerInChild(device::ResetCause cause) {
+    if (cause != device::ResetCause::kForked) return;
     auto* fresh = new Worker;
     fresh->inherited = WorkerSlot();
     WorkerSlot() = fresh;
@@ -72,11 +81,44 @@ void ForgetWorkerInChild() {
 Worker& TheWorker() {
     static bool ready = [] {
         WorkerSlot() = new Worker;  // lives to the end of the process
-        pthread_atfork(nullptr, nullptr, ForgetWorkerInChild);
+        device::OnProcessReset(ForgetWorkerInChild);
         return true;
     }();
     static_cast<void>(ready);
     return *WorkerSlot();
+}
+
+// Watches the device root for writes to the store's files (the database and its log).
+int WatchStore() {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::inotify_add_watch(fd, device::Root().c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the events waiting; true when one of them was about the store's files.
+bool DrainStoreEvents(int watch) {
+    alignas(inotify_event) char buffer[4096];
+    bool store = false;
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0) return store;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::string_view(event->name).starts_with("store.db")) {
+                store = true;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+void Drain(int fd) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t ignored = ::read(fd, &count, sizeof count);
 }
 
 std::optional<std::int64_t> NextDue(Database& db, std::int64_t now) {
@@ -121,30 +163,70 @@ bool Finish(Database& db, std::int64_t id, bool* sent) {
     return true;
 }
 
-// The worker's care of the change log besides sending: a nudge for this process when its
-// signal was lost, and now and then the removal of subscribers that died.
-void TendChangeLog(int round) {
-    Database* db = Db();
-    if (db == nullptr) return;
-    NudgeIfBehind(*db);
-    if (round % kRoundsPerCleanup == 0) ForgetDeadSubscribers(*db);
+// Milliseconds until `at` (0 if passed), or -1 for none.
+int Until(std::optional<std::int64_t> at) {
+    if (!at) return -1;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(*at - NowMs(), 0, std::int64_t{24} * 3600 * 1000));
+}
+
+// What a store write makes the worker do, and when: look at the queue soon (a burst of writes
+// is one look), and look for unread changes a while later.
+struct Looks {
+    std::optional<std::int64_t> queue;
+    std::optional<std::int64_t> changes;
+};
+
+void Look(Looks& looks) {
+    const std::int64_t now = NowMs();
+    if (looks.queue && *looks.queue <= now) looks.queue.reset();
+    if (MillisecondsToNextSend() == 0) RunDueSends();
+    if (looks.changes && *looks.changes <= now) {
+        looks.changes.reset();
+        Database* db = Db();
+        if (db != nullptr && NudgeIfBehind(*db)) looks.changes = NowMs() + kLookAgainMs;
+    }
+}
+
+std::optional<std::int64_t> Earliest(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
 }
 
 void WorkerLoop() {
     Worker& worker = TheWorker();
-    std::unique_lock guard(worker.lock);
-    for (int round = 1; !worker.stop; ++round) {
-        guard.unlock();
-        RunDueSends();
-        TendChangeLog(round);
-        std::int64_t wait = MillisecondsToNextSend();
-        if (wait < 0 || wait > kPollMs) wait = kPollMs;
-        guard.lock();
-        worker.wake.wait_for(guard, std::chrono::milliseconds(wait),
-                             [&worker] { return worker.stop || worker.woken; });
-        worker.woken = false;
+    const int watch = WatchStore();
+    Looks looks;
+    looks.queue = NowMs();
+    for (;;) {
+        {
+            std::lock_guard guard(worker.lock);
+            if (worker.stop) break;
+        }
+        Look(looks);
+        std::optional<std::int64_t> next;
+        if (std::int64_t left = MillisecondsToNextSend(); left >= 0) next = NowMs() + left;
+        next = Earliest(Earliest(next, looks.queue), looks.changes);
+        // Until the planned look at the queue, further writes need not wake the worker.
+        const bool watching = watch >= 0 && !looks.queue;
+        pollfd ready[2] = {{worker.wake, POLLIN, 0}, {watch, POLLIN, 0}};
+        const int n = ::poll(ready, watching ? 2 : 1, Until(next));
+        if (n < 0 && errno != EINTR) break;
+        if (ready[0].revents & POLLIN) {
+            Drain(worker.wake);
+            looks.queue = NowMs();
+        }
+        if (watching && (ready[1].revents & POLLIN) && DrainStoreEvents(watch)) {
+            looks.queue = NowMs() + kLookSoonMs;
+            if (!looks.changes) looks.changes = NowMs() + kLookAgainMs;
+        }
+        // Writes while the worker was not watching still call for a look at unread changes.
+        if (!watching && watch >= 0 && DrainStoreEvents(watch) && !looks.changes) {
+            looks.changes = NowMs() + kLookAgainMs;
+        }
     }
-    guard.unlock();
+    if (watch >= 0) ::close(watch);
     CloseDb();
 }
 
@@ -202,17 +284,13 @@ void StopTransportWorker() {
         worker.stop = true;
         finished = std::move(worker.thread);
     }
-    worker.wake.notify_all();
+    WakeTransportWorker();
     if (finished.joinable()) finished.join();
 }
 
 void WakeTransportWorker() {
-    Worker& worker = TheWorker();
-    {
-        std::lock_guard guard(worker.lock);
-        worker.woken = true;
-    }
-    worker.wake.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(TheWorker().wake, &one, sizeof one);
 }
 
 bool SetFailNext(std::int64_t count) {

@@ -22,40 +22,62 @@ FolderRow FolderFrom(Statement& row) {
 
 }  // namespace
 
+namespace {
+
+// The stores and folders never change once a device's store is made: each connection reads
+// them once.
+struct Catalog {
+    std::uint64_t connection = 0;  // Database::Serial() of the connection read from
+    std::vector<StoreRow> stores;  // in order
+    std::vector<FolderRow> folders;
+};
+thread_local Catalog catalog;
+
+const Catalog& CatalogOf(Database& db) {
+    if (catalog.connection == db.Serial() && !catalog.stores.empty()) return catalog;
+    Catalog fresh;
+    Statement stores = db.Prepare("SELECT id, name FROM stores ORDER BY position, id");
+    while (stores.Step()) fresh.stores.push_back(StoreRow{stores.Int(0), TextOf(stores.Bytes(1))});
+    Statement folders = db.Prepare("SELECT id, store_id, role, name FROM folders ORDER BY id");
+    while (folders.Step()) fresh.folders.push_back(FolderFrom(folders));
+    if (stores.Failed() || folders.Failed()) fresh.stores.clear();
+    fresh.connection = db.Serial();
+    catalog = std::move(fresh);
+    return catalog;
+}
+
+}  // namespace
+
 std::vector<StoreRow> ListStores(Database& db) {
-    std::vector<StoreRow> stores;
-    Statement query = db.Prepare("SELECT id, name FROM stores ORDER BY position, id");
-    while (query.Step()) stores.push_back(StoreRow{query.Int(0), TextOf(query.Bytes(1))});
-    return stores;
+    return CatalogOf(db).stores;
 }
 
 std::optional<StoreRow> LoadStore(Database& db, std::int64_t id) {
-    Statement query = db.Prepare("SELECT id, name FROM stores WHERE id = ?");
-    query.Bind(1, id);
-    if (!query.Step()) return std::nullopt;
-    return StoreRow{query.Int(0), TextOf(query.Bytes(1))};
+    for (const StoreRow& store : CatalogOf(db).stores) {
+        if (store.id == id) return store;
+    }
+    return std::nullopt;
 }
 
 std::optional<StoreRow> StoreNamed(Database& db, std::u16string_view name) {
-    for (auto& store : ListStores(db)) {
+    for (const StoreRow& store : CatalogOf(db).stores) {
         if (device::EqualIgnoringCase(store.name, name)) return store;
     }
     return std::nullopt;
 }
 
 std::optional<FolderRow> LoadFolder(Database& db, std::int64_t id) {
-    Statement query = db.Prepare("SELECT id, store_id, role, name FROM folders WHERE id = ?");
-    query.Bind(1, id);
-    if (!query.Step()) return std::nullopt;
-    return FolderFrom(query);
+    for (const FolderRow& folder : CatalogOf(db).folders) {
+        if (folder.id == id) return folder;
+    }
+    return std::nullopt;
 }
 
 std::optional<FolderRow> FolderOfRole(Database& db, std::int64_t storeId, int role) {
-    Statement query =
-        db.Prepare("SELECT id, store_id, role, name FROM folders WHERE store_id = ? AND role = ?");
-    query.Bind(1, storeId).Bind(2, role);
-    if (!query.Step()) return std::nullopt;
-    return FolderFrom(query);
+    for (const FolderRow& folder : CatalogOf(db).folders) {
+        if (folder.storeId == storeId && folder.role == role) return folder;
+    }
+    return std::nullopt;
 }
 
 PropMap StoreProps(Database& db, const StoreRow& store) {
@@ -64,11 +86,10 @@ PropMap StoreProps(Database& db, const StoreRow& store) {
     Put(props, Prop::Binary(PR_RECORD_KEY, MakeEntryId(EntryKind::kStore, store.id)));
     Put(props, Prop::Text(PR_DISPLAY_NAME_W, store.name));
     Put(props, Prop::Number(PR_OBJECT_TYPE, MAPI_STORE));
-    Statement query = db.Prepare("SELECT id, role FROM folders WHERE store_id = ?");
-    query.Bind(1, store.id);
-    while (query.Step()) {
-        ULONG tag = FolderRoleTag(static_cast<int>(query.Int(1)));
-        if (tag != 0) Put(props, Prop::Binary(tag, MakeEntryId(EntryKind::kFolder, query.Int(0))));
+    for (const FolderRow& folder : CatalogOf(db).folders) {
+        if (folder.storeId != store.id) continue;
+        ULONG tag = FolderRoleTag(folder.role);
+        if (tag != 0) Put(props, Prop::Binary(tag, MakeEntryId(EntryKind::kFolder, folder.id)));
     }
     return props;
 }

@@ -1,4 +1,5 @@
-// The stores of the device and their folders, as rows of the database.
+// The stores of the device and their folders, as rows of the database (read once per
+// connection: they never change once the store is made).
 #pragma once
 
 #include <cstdint>

@@ -4,18 +4,42 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "device/process_reset.h"
 #include "device/profile.h"
 #include "device/root.h"
+#include "device/shared_counters.h"
 #include "folder_roles.h"
+#include "mapicode.h"
 
 namespace cemapi {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBeginAttempts = 200;
+constexpr int kYieldingRetries = 32;
+constexpr auto kLongestBusySleep = std::chrono::microseconds(500);
+
+// While another connection holds the lock: yield first (the holder is usually done within
+// microseconds), then sleep in short steps, for at most kBusyTimeoutMs in all. SQLite's own
+// handler sleeps a whole millisecond at the first collision.
+int ShortBusyWait(void* start, int retries) {
+    auto* began = static_cast<std::chrono::steady_clock::time_point*>(start);
+    auto now = std::chrono::steady_clock::now();
+    if (retries == 0) *began = now;
+    if (now - *began > std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+    if (retries < kYieldingRetries) {
+        std::this_thread::yield();
+    } else {
+        std::this_thread::sleep_for(std::min<std::chrono::microseconds>(
+            std::chrono::microseconds(20) * (retries - kYieldingRetries + 1), kLongestBusySleep));
+    }
+    return 1;
+}
 
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, position INTEGER NOT NULL,"
@@ -78,9 +102,33 @@ bool CreateStores(Database& db) {
     return true;
 }
 
+// Marks a commit as under way in the device's shared counters (readers that cache rows look at
+// them), holding the write lock: no other writer is between its marks now, so a mark left
+// open by a writer that died before its end mark is closed first. The end mark to store.
+std::uint64_t MarkWriteBegun() {
+    using device::SharedCounter;
+    std::uint64_t begun = device::ReadCounter(SharedCounter::kStoreWritesBegun);
+    device::StoreCounter(SharedCounter::kStoreWritesEnded, begun);
+    device::StoreCounter(SharedCounter::kStoreWritesBegun, begun + 1);
+    return begun + 1;
+}
+
+std::uint64_t NextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
+// The first SQLite error of this thread's running (or last) write transaction.
+thread_local int lastFailure = SQLITE_OK;
+
+void NoteFailure(int code) {
+    if (lastFailure == SQLITE_OK && code != SQLITE_OK) lastFailure = code;
+}
+
 struct ThreadConnection {
     std::unique_ptr<Database> db;
-    pid_t owner = 0;  // the process that opened it; a forked child must not use it
+    pid_t owner = 0;          // the process that opened it; a forked child must not use it
+    unsigned generation = 0;  // device::ResetGeneration() when it was opened
 };
 thread_local ThreadConnection connection;
 
@@ -92,40 +140,48 @@ Statement::~Statement() {
     sqlite3_clear_bindings(stmt_);
 }
 
-Statement& Statement::Bind(int index, std::int64_t value) {
-    if (stmt_ != nullptr) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-}
-
-Statement& Statement::Bind(int index, std::span<const std::uint8_t> bytes) {
-    if (stmt_ == nullptr) return *this;
-    // A zero-length blob must stay a blob, not NULL: give SQLite a valid pointer.
-    static const std::uint8_t kEmpty = 0;
-    const void* data = bytes.empty() ? &kEmpty : bytes.data();
-    sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT);
-    return *this;
-}
-
-Statement& Statement::BindText(int index, std::string_view text) {
-    if (stmt_ != nullptr) {
-        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+Statement& Statement::Check(int code) {
+    if (code != SQLITE_OK && !failed_) {
+        failed_ = true;
+        lastCode_ = code;
+        NoteFailure(code);
     }
     return *this;
 }
 
+Statement& Statement::Bind(int index, std::int64_t value) {
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
+    return Check(sqlite3_bind_int64(stmt_, index, value));
+}
+
+Statement& Statement::Bind(int index, std::span<const std::uint8_t> bytes) {
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
+    // A zero-length blob must stay a blob, not NULL: give SQLite a valid pointer.
+    static const std::uint8_t kEmpty = 0;
+    const void* data = bytes.empty() ? &kEmpty : bytes.data();
+    return Check(sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT));
+}
+
+Statement& Statement::BindText(int index, std::string_view text) {
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
+    return Check(
+        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
 Statement& Statement::BindNull(int index) {
-    if (stmt_ != nullptr) sqlite3_bind_null(stmt_, index);
-    return *this;
+    if (stmt_ == nullptr) return Check(SQLITE_MISUSE);
+    return Check(sqlite3_bind_null(stmt_, index));
 }
 
 bool Statement::Step() {
     if (stmt_ == nullptr || failed_) {
-        failed_ = true;
+        Check(SQLITE_MISUSE);
         return false;
     }
     lastCode_ = sqlite3_step(stmt_);
     if (lastCode_ == SQLITE_ROW) return true;
     if (lastCode_ != SQLITE_DONE) failed_ = true;
+    if (failed_) NoteFailure(lastCode_);
     return false;
 }
 
@@ -157,7 +213,7 @@ std::string Statement::Text(int column) const {
     return {reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
 
-Database::Database(const std::filesystem::path& file) : file_(file) {
+Database::Database(const std::filesystem::path& file) : file_(file), serial_(NextSerial()) {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -165,7 +221,8 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
         return;
     }
     db_ = db;
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, ShortBusyWait, &busySince_);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxValueBytes));
     bool ready =
         Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") && InitializeSchema();
     if (!ready) {
@@ -189,7 +246,20 @@ bool Database::Exec(const char* sql) {
     return false;
 }
 
+// True when every table and index of the schema is there and the stores have been made: then
+// set-up needs no write (and so never waits for another process's write transaction).
+bool SchemaIsComplete(Database& db) {
+    Statement objects = db.Prepare(
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('stores', 'folders', 'messages',"
+        " 'messages_by_folder', 'props', 'recipients', 'notifications', 'subscriptions', 'sends',"
+        " 'settings')");
+    if (!objects.Step() || objects.Int(0) != 10) return false;
+    Statement stores = db.Prepare("SELECT EXISTS (SELECT 1 FROM stores)");
+    return stores.Step() && stores.Int(0) == 1;
+}
+
 bool Database::InitializeSchema() {
+    if (SchemaIsComplete(*this)) return true;
     return Write([](Database& db) {
         for (const char* sql : kSchema) {
             if (!db.Exec(sql)) return false;
@@ -227,8 +297,21 @@ bool Database::Write(const std::function<bool(Database&)>& body) {
     if (sqlite3_get_autocommit(db_) == 0) return body(*this);  // already inside a transaction
     if (!Exec("BEGIN IMMEDIATE")) return false;
     ++transaction_;
-    if (!body(*this) || !Exec("COMMIT")) {
+    lastFailure = SQLITE_OK;
+    bool committed = body(*this);
+    if (committed) {
+        std::uint64_t mark = MarkWriteBegun();
+        committed = Exec("COMMIT");
+        if (!committed) {
+            NoteFailure(sqlite3_errcode(db_));
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        device::StoreCounter(device::SharedCounter::kStoreWritesEnded, mark);
+    } else {
+        NoteFailure(sqlite3_errcode(db_));
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (!committed) {
         afterCommit_.clear();
         return false;
     }
@@ -239,21 +322,39 @@ bool Database::Write(const std::function<bool(Database&)>& body) {
 }
 
 Database* Db() {
-    std::filesystem::path file = device::StoreDatabasePath();
+    if (connection.db && connection.generation == device::ResetGeneration()) {
+        return connection.db.get();
+    }
     if (connection.db && connection.owner != ::getpid()) {
         // Inherited through fork: SQLite connections must not cross into a child, not even to
         // be closed, so it is left alone and a new one is opened.
         static auto* inherited = new std::vector<Database*>;  // kept, never closed
         inherited->push_back(connection.db.release());
     }
-    if (connection.db && connection.db->File() == file) return connection.db.get();
     connection.owner = ::getpid();
-    connection.db = std::make_unique<Database>(file);
+    connection.generation = device::ResetGeneration();
+    connection.db.reset();
+    connection.db = std::make_unique<Database>(device::StoreDatabasePath());
     if (!connection.db->Ok()) {
         connection.db.reset();
         return nullptr;
     }
     return connection.db.get();
+}
+
+int LastStoreFailure() {
+    return lastFailure;
+}
+
+HRESULT FailureResult() {
+    switch (lastFailure) {
+        case SQLITE_TOOBIG:
+            return MAPI_E_TOO_BIG;
+        case SQLITE_NOMEM:
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        default:
+            return MAPI_E_CALL_FAILED;
+    }
 }
 
 void CloseDb() {

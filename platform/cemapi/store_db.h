@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "windef.h"
 
 namespace cemapi {
 
@@ -30,6 +33,8 @@ class Statement {
     Statement& BindText(int index, std::string_view text);
     Statement& BindNull(int index);
 
+    // A bind that fails (a value above kMaxValueBytes, say) fails the statement: Step and Run
+    // give false without running it.
     // True while a row is there; false at the end or on an error (see Failed()).
     bool Step();
     // Runs the statement to its end; true when it completed without error.
@@ -43,10 +48,16 @@ class Statement {
     std::string Text(int column) const;
 
   private:
+    Statement& Check(int code);
+
     sqlite3_stmt* stmt_;
     bool failed_ = false;
     int lastCode_ = SQLITE_OK;
 };
+
+// The largest value (text or binary) the store keeps, in bytes; a larger one fails its write
+// with SQLITE_TOOBIG (MAPI_E_TOO_BIG).
+constexpr std::size_t kMaxValueBytes = std::size_t{16} * 1024 * 1024;
 
 class Database {
   public:
@@ -69,6 +80,8 @@ class Database {
     void AfterCommit(std::function<void()> action);
     // A number that changes with every transaction this connection begins.
     std::uint64_t Transaction() const { return transaction_; }
+    // A number of this connection, never given to another one of this process.
+    std::uint64_t Serial() const { return serial_; }
 
   private:
     bool Exec(const char* sql);
@@ -79,11 +92,18 @@ class Database {
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> afterCommit_;
     std::uint64_t transaction_ = 0;
+    std::uint64_t serial_;
+    std::chrono::steady_clock::time_point busySince_;  // of the busy wait under way
 };
 
 // This thread's connection to the current device's store (device::StoreDatabasePath()),
 // opened on first use and again whenever the device root changes. Null if it cannot be opened.
 Database* Db();
+
+// The first SQLite error of this thread's last write transaction (SQLITE_OK for none), and the
+// platform's error code for it.
+int LastStoreFailure();
+HRESULT FailureResult();
 
 // Closes this thread's connection (a thread that ends closes its own anyway).
 void CloseDb();

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
 
+#include "device/shared_counters.h"
+#include "entry_id.h"
 #include "mapiutil.h"
 #include "message_records.h"
 #include "store_db.h"
@@ -14,6 +17,50 @@ namespace {
 
 constexpr std::int64_t kAfterLast = std::numeric_limits<std::int64_t>::max();
 constexpr LONG kMaxRowsPerQuery = 4096;
+constexpr LONG kRowsAhead = 128;
+
+using device::SharedCounter;
+
+// The store write counter when no write is under way, else empty: a window read then may
+// already be out of date.
+std::optional<std::uint64_t> QuietStoreStamp() {
+    if (!device::HaveSharedCounters()) return std::nullopt;
+    std::uint64_t begun = device::ReadCounter(SharedCounter::kStoreWritesBegun);
+    if (device::ReadCounter(SharedCounter::kStoreWritesEnded) != begun) return std::nullopt;
+    return begun;
+}
+
+constexpr int kExactColumns = 1;  // more: one scan of the props beats a seek per tag
+
+// Columns few enough, each of a definite type, to be looked up by their exact tags.
+bool ExactColumns(const std::vector<ULONG>& columns) {
+    if (columns.empty() || columns.size() > static_cast<std::size_t>(kExactColumns)) return false;
+    return std::none_of(columns.begin(), columns.end(),
+                        [](ULONG tag) { return PROP_TYPE(tag) == PT_UNSPECIFIED; });
+}
+
+bool Wanted(const std::vector<ULONG>& columns, ULONG tag) {
+    if (columns.empty()) return true;
+    for (ULONG column : columns) {
+        if (PROP_ID(column) == PROP_ID(tag)) return true;
+    }
+    return false;
+}
+
+// The properties computed from where the message is, for the columns that ask for them.
+void AddComputed(PropMap& props, const std::vector<ULONG>& columns, std::int64_t id,
+                 std::int64_t folderId) {
+    if (Wanted(columns, PR_ENTRYID)) {
+        Put(props, Prop::Binary(PR_ENTRYID, MakeEntryId(EntryKind::kMessage, id)));
+    }
+    if (Wanted(columns, PR_RECORD_KEY)) {
+        Put(props, Prop::Binary(PR_RECORD_KEY, MakeEntryId(EntryKind::kMessage, id)));
+    }
+    if (Wanted(columns, PR_PARENT_ENTRYID)) {
+        Put(props, Prop::Binary(PR_PARENT_ENTRYID, MakeEntryId(EntryKind::kFolder, folderId)));
+    }
+    if (Wanted(columns, PR_OBJECT_TYPE)) Put(props, Prop::Number(PR_OBJECT_TYPE, MAPI_MESSAGE));
+}
 
 HRESULT AllocateTagArray(const std::vector<ULONG>& tags, LPSPropTagArray* out) {
     void* block = nullptr;
@@ -50,6 +97,7 @@ bool TableBase::Answers(REFIID riid) const {
 HRESULT TableBase::SetColumns(LPSPropTagArray columns, ULONG) {
     if (columns == nullptr) return MAPI_E_INVALID_PARAMETER;
     columns_.assign(columns->aulPropTag, columns->aulPropTag + columns->cValues);
+    ColumnsChanged();
     return S_OK;
 }
 
@@ -138,6 +186,7 @@ HRESULT ContentsTable::GetRowCount(ULONG, ULONG* count) {
 }
 
 LONG ContentsTable::MoveForward(LONG rowCount) {
+    ahead_.clear();
     Database* db = Db();
     if (db == nullptr || cursor_ == kAfterLast) return 0;
     auto ids = FolderMessagesAfter(*db, folderId_, cursor_, rowCount);
@@ -146,6 +195,7 @@ LONG ContentsTable::MoveForward(LONG rowCount) {
 }
 
 LONG ContentsTable::MoveBack(LONG rowCount) {
+    ahead_.clear();
     Database* db = Db();
     if (db == nullptr) return 0;
     // The rows at and before the cursor, newest first; the new cursor is the one before the
@@ -158,6 +208,7 @@ LONG ContentsTable::MoveBack(LONG rowCount) {
 }
 
 HRESULT ContentsTable::SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) {
+    ahead_.clear();
     if (bookmark == BOOKMARK_BEGINNING) {
         cursor_ = 0;
     } else if (bookmark == BOOKMARK_END) {
@@ -189,22 +240,93 @@ HRESULT ContentsTable::QueryPosition(ULONG* row, ULONG* numerator, ULONG* denomi
     return S_OK;
 }
 
+bool ContentsTable::AheadIsCurrent() const {
+    std::optional<std::uint64_t> stamp = QuietStoreStamp();
+    return stamp && aheadStamp_ && *stamp == *aheadStamp_;
+}
+
+// Reads the rows after `after` into the window: their numbers and the properties of the
+// table's columns, in one statement (one read transaction).
+bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
+    ahead_.clear();
+    next_ = 0;
+    std::optional<std::uint64_t> stamp = QuietStoreStamp();
+    // Without a quiet store the window could not be trusted: read only what was asked.
+    LONG limit = stamp ? std::max(wanted, kRowsAhead) : wanted;
+    const std::vector<ULONG>& columns = Columns();
+    Statement query = ExactColumns(columns)
+                          ? db.Prepare(
+                                "SELECT w.id, p.tag, p.ival, p.bval FROM (SELECT id FROM messages"
+                                " WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?) w"
+                                " LEFT JOIN props p ON p.message_id = w.id"
+                                " AND p.tag = ?")
+                          : db.Prepare(
+                                "SELECT w.id, p.tag, p.ival, p.bval FROM (SELECT id FROM messages"
+                                " WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?) w"
+                                " LEFT JOIN props p ON p.message_id = w.id");
+    query.Bind(1, folderId_).Bind(2, after).Bind(3, limit);
+    if (ExactColumns(columns)) {
+        for (int i = 0; i < kExactColumns; ++i) {
+            auto index = static_cast<std::size_t>(i);
+            query.Bind(4 + i,
+                       index < columns.size() ? static_cast<std::int64_t>(columns[index]) : 0);
+        }
+    }
+    while (query.Step()) {
+        std::int64_t id = query.Int(0);
+        if (ahead_.empty() || ahead_.back().id != id) {
+            if (!ahead_.empty() && id < ahead_.back().id) break;  // never out of order
+            ahead_.push_back(AheadRow{id, {}});
+            AddComputed(ahead_.back().props, columns, id, folderId_);
+        }
+        if (query.IsNull(1)) continue;
+        auto tag = static_cast<ULONG>(query.Int(1));
+        if (IsComputedTag(tag) || !Wanted(columns, tag)) continue;
+        Prop prop;
+        prop.tag = tag;
+        if (IsByteType(PROP_TYPE(tag))) {
+            prop.bytes = query.Bytes(3);
+        } else {
+            prop.number = query.Int(2);
+        }
+        Put(ahead_.back().props, std::move(prop));
+    }
+    if (query.Failed()) {
+        ahead_.clear();
+        return false;
+    }
+    aheadReachedEnd_ = static_cast<LONG>(ahead_.size()) < limit;
+    aheadStamp_ = stamp;
+    return true;
+}
+
 HRESULT ContentsTable::QueryRows(LONG rowCount, ULONG, LPSRowSet* rows) {
     if (rows == nullptr || rowCount <= 0) return MAPI_E_INVALID_PARAMETER;
     *rows = nullptr;
-    Database* db = Db();
-    if (db == nullptr) return MAPI_E_CALL_FAILED;
-    std::vector<std::int64_t> ids;
-    if (cursor_ != kAfterLast) {
-        ids = FolderMessagesAfter(*db, folderId_, cursor_, std::min(rowCount, kMaxRowsPerQuery));
-    }
+    LONG wanted = std::min(rowCount, kMaxRowsPerQuery);
     std::vector<PropMap> batch;
-    batch.reserve(ids.size());
-    for (std::int64_t id : ids) {
-        batch.push_back(LoadMessageProps(*db, MessageLocation{id, folderId_, 0}));
+    std::int64_t last = cursor_;
+    while (cursor_ != kAfterLast && static_cast<LONG>(batch.size()) < wanted) {
+        bool current = !ahead_.empty() && AheadIsCurrent();
+        if (current && next_ == ahead_.size() && aheadReachedEnd_) break;
+        if (!current || next_ == ahead_.size()) {
+            Database* db = Db();
+            if (db == nullptr) return MAPI_E_CALL_FAILED;
+            if (!FetchAhead(*db, last, wanted - static_cast<LONG>(batch.size()))) {
+                return MAPI_E_CALL_FAILED;
+            }
+            if (ahead_.empty()) break;
+        }
+        AheadRow& row = ahead_[next_++];
+        last = row.id;
+        batch.push_back(std::move(row.props));
     }
     HRESULT hr = BuildRowSet(batch, Columns(), rows);
-    if (hr == S_OK && !ids.empty()) cursor_ = ids.back();
+    if (hr == S_OK) {
+        cursor_ = last;
+    } else {
+        ahead_.clear();  // the rows taken from the window were not handed out
+    }
     return hr;
 }
 

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "mapi_object.h"
 #include "prop_values.h"
 
 namespace cemapi {
+
+class Database;
 
 // The columns shared by every table: SetColumns, QueryColumns.
 class TableBase : public MapiObject<IMAPITable> {
@@ -20,6 +23,7 @@ class TableBase : public MapiObject<IMAPITable> {
   protected:
     explicit TableBase(std::vector<ULONG> defaultColumns);
     bool Answers(REFIID riid) const override;
+    virtual void ColumnsChanged() {}
     // Empty: each row's own properties.
     const std::vector<ULONG>& Columns() const { return columns_; }
     virtual std::vector<ULONG> AllColumns() const = 0;
@@ -45,9 +49,13 @@ class SnapshotTable final : public TableBase {
     std::size_t position_ = 0;
 };
 
-// Rows are the folder's messages in the order of their numbers, read from the database at each
-// QueryRows. The position is the number of the last row read, so rows deleted behind it, or
-// the row just read, never make the walk skip or repeat a message.
+// Rows are the folder's messages in the order of their numbers. The position is the number of
+// the last row read, so rows deleted behind it, or the row just read, never make the walk skip
+// or repeat a message. Rows are read ahead: a window of the next rows, with only the table's
+// columns, fetched in one statement and served while no write to the store has begun since
+// (the device's shared store counters tell); a write by anyone, this process included, makes
+// the next QueryRows fetch afresh from the position, so a row deleted ahead is not served and
+// a row added ahead is.
 class ContentsTable final : public TableBase {
   public:
     explicit ContentsTable(std::int64_t folderId);
@@ -58,12 +66,24 @@ class ContentsTable final : public TableBase {
     HRESULT QueryRows(LONG rowCount, ULONG flags, LPSRowSet* rows) override;
 
   private:
+    struct AheadRow {
+        std::int64_t id = 0;
+        PropMap props;  // the table's columns only
+    };
+
     std::vector<ULONG> AllColumns() const override;
+    void ColumnsChanged() override { ahead_.clear(); }
     LONG MoveForward(LONG rowCount);
     LONG MoveBack(LONG rowCount);
+    bool AheadIsCurrent() const;
+    bool FetchAhead(Database& db, std::int64_t after, LONG wanted);
 
     std::int64_t folderId_;
     std::int64_t cursor_ = 0;  // number of the last message read; 0 before the first
+    std::vector<AheadRow> ahead_;
+    std::size_t next_ = 0;                     // the first row of ahead_ not served yet
+    bool aheadReachedEnd_ = false;             // the fetch found no rows after the window
+    std::optional<std::uint64_t> aheadStamp_;  // the store write counter it was read under
 };
 
 // The columns of a contents table before SetColumns.

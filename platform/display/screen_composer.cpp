@@ -1,6 +1,7 @@
 // Composes the device's screen: the home background, then the visible top-level windows from
 // the back of the device's z-order to the front, each copied from its surface to its screen
-// rectangle (clipped to the screen), then the shell's title bar over the top.
+// rectangle (clipped to the screen), then the shell's title bar over the top and the wait cursor
+// while the foreground process shows it.
 #include <algorithm>
 
 #include "device/display.h"
@@ -8,6 +9,7 @@
 #include "device/screen_surfaces.h"
 #include "device/user.h"
 #include "title_bar.h"
+#include "wait_cursor.h"
 
 namespace device {
 namespace {
@@ -44,6 +46,7 @@ ScreenImage ComposeScreen() {
         if (window->visible) CopyWindow(image, *window);
     }
     DrawTitleBar(image, profile, windows);
+    DrawWaitCursor(image, profile, windows);
     return image;
 }
 

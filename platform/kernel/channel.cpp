@@ -53,9 +53,8 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 
 enum class SendResult { kSent, kTimedOut, kPeerGone };
 
-SendResult SendWithinDeadline(int fd, const std::vector<std::byte>& datagram) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(device::kSendTimeoutMs);
+SendResult SendWithinDeadline(int fd, const std::vector<std::byte>& datagram, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (::send(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) {
             return SendResult::kSent;
@@ -195,24 +194,29 @@ thread_local std::size_t DispatchBuffer::depth_ = 0;
 namespace device {
 
 bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload) {
+    return TrySendDatagram(pid, kind, payload) == SendOutcome::kSent;
+}
+
+SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload,
+                            int timeoutMs) {
     using namespace kernel::proc;
-    if (payload.size() > kMaxDatagram || OwnSocket() < 0) return false;
+    if (payload.size() > kMaxDatagram || OwnSocket() < 0) return SendOutcome::kNoTarget;
     const std::vector<std::byte> datagram = BuildDatagram(kind, payload);
     // A cached connection refuses once its process has ended: look the target up afresh.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = Connections().Get(pid, attempt == 0);
-        if (fd < 0) return false;
-        switch (SendWithinDeadline(fd, datagram)) {
+        if (fd < 0) return SendOutcome::kNoTarget;
+        switch (SendWithinDeadline(fd, datagram, timeoutMs)) {
             case SendResult::kSent:
-                return true;
+                return SendOutcome::kSent;
             case SendResult::kTimedOut:
-                return false;
+                return SendOutcome::kQueueFull;
             case SendResult::kPeerGone:
                 Connections().Forget(pid);
                 break;
         }
     }
-    return false;
+    return SendOutcome::kNoTarget;
 }
 
 void SetDatagramHandler(std::uint32_t kind, DatagramHandler handler) {

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "device/root.h"
 #include "process_table.h"
 #include "socket_address.h"
 
@@ -13,7 +12,6 @@ namespace kernel::proc {
 
 int ConnectionCache::Get(DWORD pid, bool reuse) {
     std::lock_guard guard(lock_);
-    ResetIfStale();
     auto it = sockets_.find(pid);
     if (it != sockets_.end()) {
         if (reuse) return it->second;
@@ -48,12 +46,17 @@ int ConnectionCache::Connect(DWORD pid) {
     return fd;
 }
 
-void ConnectionCache::ResetIfStale() {
-    if (owner_ == ::getpid() && root_ == device::Root()) return;
-    if (owner_ == ::getpid()) CloseAll();
-    sockets_.clear();  // inherited through fork: the parent's, not closed here
-    owner_ = ::getpid();
-    root_ = device::Root();
+namespace {
+ConnectionCache* cache = nullptr;
+}  // namespace
+
+void ConnectionCache::Reset(device::ResetCause cause) {
+    if (cause == device::ResetCause::kForked) {
+        cache = new ConnectionCache;  // the parent's sockets and lock stay as they were
+        return;
+    }
+    std::lock_guard guard(cache->lock_);
+    cache->CloseAll();
 }
 
 void ConnectionCache::CloseAll() {
@@ -62,7 +65,12 @@ void ConnectionCache::CloseAll() {
 }
 
 ConnectionCache& Connections() {
-    static auto* cache = new ConnectionCache;  // lives to the end of the process
+    static const bool ready = [] {
+        cache = new ConnectionCache;  // lives to the end of the process
+        device::OnProcessReset(&ConnectionCache::Reset);
+        return true;
+    }();
+    static_cast<void>(ready);
     return *cache;
 }
 

@@ -4,17 +4,17 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
+#include "device/process_reset.h"
 #include "windef.h"
 
 namespace kernel::proc {
 
 // Sockets connected to the processes this one sends to. Connecting needs the target's entry
 // in the process table (a read of /proc); a connection, once made, is reused until the target's
-// socket goes away. Reset after fork and when the device root changes.
+// socket goes away. Emptied by the process reset (after fork, when the device root changes).
 class ConnectionCache {
   public:
     // A connected socket for `pid`, or -1 if it is no live device process.
@@ -25,13 +25,13 @@ class ConnectionCache {
     static constexpr std::size_t kMaxConnections = 64;
 
     static int Connect(DWORD pid);
-    void ResetIfStale();
+    static void Reset(device::ResetCause cause);
     void CloseAll();
 
     std::mutex lock_;
-    pid_t owner_ = 0;
-    std::filesystem::path root_;
     std::unordered_map<DWORD, int> sockets_;
+
+    friend ConnectionCache& Connections();
 };
 
 // The process-wide cache.

@@ -217,11 +217,17 @@ std::string RootFault() {
 
 void UseRoot(const fs::path& root) {
     RootState& state = State();
-    std::lock_guard guard(state.lock);
-    state.root = fs::absolute(root).lexically_normal();
-    state.chosen = true;
-    state.ready = false;
-    ++state.generation;
+    {
+        std::lock_guard guard(state.lock);
+        fs::path chosen = fs::absolute(root).lexically_normal();
+        bool same = state.chosen && chosen == state.root;
+        state.root = std::move(chosen);
+        state.chosen = true;
+        state.ready = false;
+        ++state.generation;
+        if (same) return;
+    }
+    ResetForRootChange();
 }
 
 bool CreateDevice(const fs::path& root, std::string_view profileName, std::string* error) {

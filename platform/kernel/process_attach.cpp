@@ -14,10 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "departure.h"
 #include "device/channel.h"
+#include "device/process_reset.h"
 #include "device/root.h"
 #include "host_process.h"
 #include "process_table.h"
@@ -37,9 +39,30 @@ struct Attachment {
     int socket = -1;
 };
 
+Attachment* attachment = nullptr;
+
+void DetachLocked(Attachment& state);
+
+// After fork the child is no process of the device until it attaches itself; the parent's
+// files stay. A new root: the registration in the old one goes.
+void ResetAttachment(device::ResetCause cause) {
+    if (cause == device::ResetCause::kForked) {
+        if (attachment->socket >= 0) ::close(attachment->socket);  // the child's copy
+        attachment = new Attachment;  // the parent's lock may be held for good
+        return;
+    }
+    std::lock_guard guard(attachment->lock);
+    DetachLocked(*attachment);
+}
+
 Attachment& State() {
-    static Attachment* state = new Attachment;  // lives to the end of the process
-    return *state;
+    static const bool ready = [] {
+        attachment = new Attachment;  // lives to the end of the process
+        device::OnProcessReset(ResetAttachment);
+        return true;
+    }();
+    static_cast<void>(ready);
+    return *attachment;
 }
 
 // True when the socket file at `path` is the owner's alone.
@@ -110,8 +133,9 @@ void DetachLocked(Attachment& state) {
     state.attached = false;
 }
 
+// (The process reset detaches at a change of root and forgets the attachment in a child.)
 bool IsCurrent(const Attachment& state) {
-    return state.attached && state.owner == ::getpid() && state.root == device::Root();
+    return state.attached && state.owner == ::getpid();
 }
 
 }  // namespace
@@ -128,16 +152,23 @@ int OwnSocket() {
     return IsCurrent(state) ? state.socket : -1;
 }
 
+namespace {
+std::atomic<int> wakeFd{-1};
+
+void ResetWake(device::ResetCause cause) {
+    if (cause != device::ResetCause::kForked) return;
+    const int inherited = wakeFd.exchange(-1);
+    if (inherited >= 0) ::close(inherited);  // the child's copy of the parent's
+}
+}  // namespace
+
 int WakeDescriptor() {
-    static std::mutex lock;
-    static pid_t owner = 0;
-    static int fd = -1;
-    std::lock_guard guard(lock);
-    if (owner != ::getpid()) {
-        if (fd >= 0) ::close(fd);
-        fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        owner = ::getpid();
-    }
+    int fd = wakeFd.load(std::memory_order_acquire);
+    if (fd >= 0) return fd;
+    device::OnProcessReset(ResetWake);
+    const int made = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd.compare_exchange_strong(fd, made)) return made;
+    ::close(made);  // another thread made one first
     return fd;
 }
 

@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "device/root.h"
 #include "host_process.h"
 #include "process_table.h"
 
@@ -21,7 +20,6 @@ bool IsRunning(int pidfd) {
 
 bool TrustedSenders::IsTrusted(pid_t sender) {
     std::lock_guard guard(lock_);
-    ResetIfStale();
     auto it = pidfds_.find(sender);
     if (it != pidfds_.end()) {
         if (IsRunning(it->second)) return true;
@@ -45,12 +43,17 @@ void TrustedSenders::Remember(pid_t sender, std::uint64_t stamp) {
     pidfds_.emplace(sender, pidfd);
 }
 
-void TrustedSenders::ResetIfStale() {
-    if (owner_ == ::getpid() && root_ == device::Root()) return;
-    if (owner_ == ::getpid()) CloseAll();
-    pidfds_.clear();  // inherited through fork: the parent's, not closed here
-    owner_ = ::getpid();
-    root_ = device::Root();
+namespace {
+TrustedSenders* senders = nullptr;
+}  // namespace
+
+void TrustedSenders::Reset(device::ResetCause cause) {
+    if (cause == device::ResetCause::kForked) {
+        senders = new TrustedSenders;  // the parent's pidfds and lock stay as they were
+        return;
+    }
+    std::lock_guard guard(senders->lock_);
+    senders->CloseAll();
 }
 
 void TrustedSenders::CloseAll() {
@@ -59,7 +62,12 @@ void TrustedSenders::CloseAll() {
 }
 
 TrustedSenders& Trusted() {
-    static auto* senders = new TrustedSenders;  // lives to the end of the process
+    static const bool ready = [] {
+        senders = new TrustedSenders;  // lives to the end of the process
+        device::OnProcessReset(&TrustedSenders::Reset);
+        return true;
+    }();
+    static_cast<void>(ready);
     return *senders;
 }
 

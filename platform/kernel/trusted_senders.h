@@ -7,9 +7,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <unordered_map>
+
+#include "device/process_reset.h"
 
 namespace kernel::proc {
 
@@ -23,13 +24,13 @@ class TrustedSenders {
     static constexpr std::size_t kMaxSenders = 64;
 
     void Remember(pid_t sender, std::uint64_t stamp);
-    void ResetIfStale();
+    static void Reset(device::ResetCause cause);
     void CloseAll();
 
     std::mutex lock_;
-    pid_t owner_ = 0;
-    std::filesystem::path root_;
     std::unordered_map<pid_t, int> pidfds_;
+
+    friend TrustedSenders& Trusted();
 };
 
 // The process-wide record.

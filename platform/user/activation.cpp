@@ -212,6 +212,7 @@ HWND SetFocus(HWND handle) {
     }
     user.focus = handle;
     SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(FindLocal(old) ? old : nullptr), 0);
+    if (user.focusObserver != nullptr && user.focus == handle) user.focusObserver(handle);
     return old;
 }
 

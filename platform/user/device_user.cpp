@@ -23,9 +23,15 @@ bool PostQuitToProcess(DWORD pid, int exitCode) {
 
 bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     user::EnsureStarted();
-    if (window == nullptr) window = user::State().focus;
-    if (window == nullptr) window = user::State().active;
-    if (user::FindLocal(window) == nullptr) return false;
+    if (window == nullptr) {
+        // Addressed when it is retrieved, to whatever has the focus then.
+        user::UserState& state = user::State();
+        if (user::FindLocal(state.focus) == nullptr && user::FindLocal(state.active) == nullptr) {
+            return false;
+        }
+    } else if (user::FindLocal(window) == nullptr) {
+        return false;
+    }
     user::QueueInput(window, message, wParam, lParam);
     return true;
 }
@@ -34,6 +40,8 @@ bool ClickActivate(HWND window) {
     user::EnsureStarted();
     HWND topLevel = user::TopLevelOf(window);
     if (topLevel == nullptr) return false;
+    // A window that never takes the activation (WS_EX_NOACTIVATE, a popup menu) leaves it be.
+    if (GetWindowLongW(topLevel, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return true;
     user::ChangeActive(topLevel, WA_CLICKACTIVE);
     return true;
 }

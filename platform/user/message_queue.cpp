@@ -85,6 +85,23 @@ std::optional<MSG> TakeFrom(std::deque<MSG>& queue, HWND filter, UINT filterMin,
     return std::nullopt;
 }
 
+// Input queued for "the focus" names no window: it goes to the window that has the focus (else
+// the active window) when it is retrieved, as a key pressed after the focus moved would.
+std::optional<MSG> TakeInput(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+    std::deque<MSG>& queue = State().input;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        MSG message = *it;
+        if (message.hwnd == nullptr) {
+            message.hwnd = State().focus != nullptr ? State().focus : State().active;
+            if (message.hwnd == nullptr) continue;
+        }
+        if (!PassesFilter(message, filter, filterMin, filterMax)) continue;
+        if (remove) queue.erase(it);
+        return message;
+    }
+    return std::nullopt;
+}
+
 std::optional<MSG> TakePaint(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
     const device::PaintMessageSource& source = PaintSource();
     MSG message{};
@@ -107,7 +124,7 @@ std::optional<MSG> TakeNext(HWND filter, UINT filterMin, UINT filterMax, bool re
     UserState& state = State();
     if (auto message = TakeFrom(state.posted, filter, filterMin, filterMax, remove)) return message;
     if (auto message = TakeQuit(remove)) return message;
-    if (auto message = TakeFrom(state.input, filter, filterMin, filterMax, remove)) return message;
+    if (auto message = TakeInput(filter, filterMin, filterMax, remove)) return message;
     if (auto message = TakePaint(filter, filterMin, filterMax, remove)) return message;
     return TakeDueTimer(filter, filterMin, filterMax, remove);
 }
@@ -164,7 +181,15 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         QueueMessage(window, message, wParam, lParam);
         return TRUE;
     }
-    if (RequestPost(window, message, wParam, lParam)) return TRUE;
+    switch (RequestPost(window, message, wParam, lParam)) {
+        case device::SendOutcome::kSent:
+            return TRUE;
+        case device::SendOutcome::kQueueFull:  // the receiver is busy; its window is still there
+            SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        case device::SendOutcome::kNoTarget:
+            break;
+    }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
 }

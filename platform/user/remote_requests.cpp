@@ -111,9 +111,9 @@ void OnForegroundLost(DWORD, std::span<const std::byte> bytes) {
 // The process that owns a window of another process.
 std::optional<DWORD> ForeignOwner(HWND window) {
     if (window == nullptr || FindLocal(window) != nullptr) return std::nullopt;
-    std::optional<RegistryEntry> entry = ReadEntry(window);
-    if (!entry || entry->pid == device::CurrentProcess().pid) return std::nullopt;
-    return entry->pid;
+    std::optional<WindowOwner> owner = FindOwner(window);
+    if (!owner || owner->pid == device::CurrentProcess().pid) return std::nullopt;
+    return owner->pid;
 }
 
 }  // namespace
@@ -126,12 +126,12 @@ void RegisterRemoteRequestHandlers() {
     device::SetDatagramHandler(device::datagram::kForegroundLost, OnForegroundLost);
 }
 
-bool RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+device::SendOutcome RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::optional<DWORD> owner = ForeignOwner(window);
-    if (!owner || !MayCross(message)) return false;
+    if (!owner || !MayCross(message)) return device::SendOutcome::kNoTarget;
     PostPayload post{FromHandle(window), message, 0, static_cast<std::uint64_t>(wParam),
                      static_cast<std::int64_t>(lParam)};
-    return device::SendDatagram(*owner, device::datagram::kPostMessage, Bytes(post));
+    return device::TrySendDatagram(*owner, device::datagram::kPostMessage, Bytes(post));
 }
 
 bool RequestShow(HWND window, int command) {

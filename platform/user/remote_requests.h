@@ -2,6 +2,7 @@
 // requests, and quit messages, carried as datagrams on the process channel.
 #pragma once
 
+#include "device/channel.h"
 #include "winuser.h"
 
 namespace user {
@@ -11,8 +12,9 @@ namespace user {
 void RegisterRemoteRequestHandlers();
 
 // Each sends a request to the process owning a foreign top-level window; false when the window
-// is not a live window of another device process, or the request cannot be sent.
-bool RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// is not a live window of another device process, or the request cannot be sent. A post tells
+// a receiver whose queue stayed full (kQueueFull) from a window that is not there (kNoTarget).
+device::SendOutcome RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool RequestShow(HWND window, int command);
 bool RequestForeground(HWND window);  // bit 0 of the handle may be set
 

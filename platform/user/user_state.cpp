@@ -1,8 +1,9 @@
 // The window manager's process-wide state and the lookups over it.
 #include "user_state.h"
 
-#include <pthread.h>
 
+#include "controls/controls.h"
+#include "device/process_reset.h"
 #include "input_delivery.h"
 #include "message_queue.h"
 #include "painting.h"
@@ -18,8 +19,8 @@ UserState* inherited = nullptr;  // the parent's records in a forked child, neve
 // A forked child owns none of its parent's windows: it starts with an empty table, queue and
 // timers, keeping only the registered classes. The parent's records are left unreleased, as
 // their procedures must not run in the child.
-void ForgetWindowsAfterFork() {
-    if (current == nullptr) return;
+void ForgetWindowsAfterFork(device::ResetCause cause) {
+    if (cause != device::ResetCause::kForked || current == nullptr) return;
     UserState* fresh = new UserState;
     fresh->classes = std::move(current->classes);
     fresh->nextAtom = current->nextAtom;
@@ -33,7 +34,7 @@ void ForgetWindowsAfterFork() {
 UserState& State() {
     if (current == nullptr) {
         current = new UserState;  // lives to the end of the process
-        pthread_atfork(nullptr, nullptr, ForgetWindowsAfterFork);
+        device::OnProcessReset(ForgetWindowsAfterFork);
     }
     return *current;
 }
@@ -43,6 +44,7 @@ void EnsureStarted() {
     if (started) return;
     started = true;
     RegisterRemoteRequestHandlers();
+    RegisterStandardControls();
     RegisterInputHandlers();
     RegisterDescriptionHandler();
     if (!PaintSource()) PaintSource() = NextPaintMessage;

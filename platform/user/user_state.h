@@ -42,6 +42,8 @@ struct UserState {
     int quitCode = 0;
     std::vector<Timer> timers;
     UINT_PTR nextTimerId = 1;
+    // Told of each window that has just received the focus (the dialog manager's scrolling).
+    void (*focusObserver)(HWND) = nullptr;
 };
 
 UserState& State();

@@ -44,6 +44,8 @@ struct Window {
     std::vector<LONG_PTR> extra;
     HWND lastActivePopup = nullptr;
     bool destroying = false;
+    // The window's own scroll bars (WS_HSCROLL, WS_VSCROLL): SB_HORZ and SB_VERT.
+    SCROLLINFO scrollBars[2]{};
     // Painting: the update region in client coordinates, whether WM_ERASEBKGND is due before
     // WM_PAINT, and whether the WS_BORDER frame is to be drawn again.
     Region update;

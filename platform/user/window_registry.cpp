@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "device/channel.h"
+#include "device/process_reset.h"
 #include "device/root.h"
 #include "device/screen_surfaces.h"
+#include "device/shared_counters.h"
 #include "device/utf16.h"
 
 namespace user {
@@ -122,10 +125,40 @@ std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
     if (!entry) return std::nullopt;
     if (!device::IsProcessAlive(entry->pid, entry->startStamp)) {
         std::error_code ignored;
-        fs::remove(file, ignored);
+        if (fs::remove(file, ignored)) {
+            device::AddToCounter(device::SharedCounter::kWindowsWithdrawn, 1);
+        }
         return std::nullopt;
     }
     return entry;
+}
+
+// Owners of foreign windows already looked up, valid while kWindowsWithdrawn stays at
+// `withdrawn`. Emptied by the process reset.
+struct OwnerCache {
+    std::unordered_map<HWND, WindowOwner> owners;
+    std::uint64_t withdrawn = 0;
+};
+constexpr std::size_t kMaxCachedOwners = 256;
+
+OwnerCache* ownerCache = nullptr;
+
+void ResetOwners(device::ResetCause cause) {
+    if (cause == device::ResetCause::kForked) {
+        ownerCache = new OwnerCache;  // the forking thread may not be the window manager's
+        return;
+    }
+    ownerCache->owners.clear();
+}
+
+OwnerCache& Owners() {
+    static const bool ready = [] {
+        ownerCache = new OwnerCache;  // lives to the end of the process
+        device::OnProcessReset(ResetOwners);
+        return true;
+    }();
+    static_cast<void>(ready);
+    return *ownerCache;
 }
 
 }  // namespace
@@ -140,7 +173,10 @@ void PublishWindow(const Window& window) {
 
 void WithdrawWindow(HWND handle) {
     std::error_code ignored;
-    if (fs::remove(RegistryDirectory() / EntryName(handle), ignored)) device::NoteScreenChanged();
+    if (fs::remove(RegistryDirectory() / EntryName(handle), ignored)) {
+        device::AddToCounter(device::SharedCounter::kWindowsWithdrawn, 1);
+        device::NoteScreenChanged();
+    }
 }
 
 std::optional<RegistryEntry> ReadEntry(HWND handle) {
@@ -160,6 +196,27 @@ std::vector<RegistryEntry> ListEntries() {
         return a.zStamp != b.zStamp ? a.zStamp > b.zStamp : a.handle < b.handle;
     });
     return entries;
+}
+
+std::optional<WindowOwner> FindOwner(HWND handle) {
+    if (handle == nullptr) return std::nullopt;
+    OwnerCache& cache = Owners();
+    const std::uint64_t withdrawn = device::ReadCounter(device::SharedCounter::kWindowsWithdrawn);
+    if (withdrawn != cache.withdrawn || !device::HaveSharedCounters()) {
+        cache.owners.clear();
+        cache.withdrawn = withdrawn;
+    }
+    if (auto it = cache.owners.find(handle); it != cache.owners.end()) {
+        if (device::IsProcessRunning(it->second.pid, it->second.startStamp)) return it->second;
+        cache.owners.erase(it);
+    }
+    std::optional<RegistryEntry> entry = ReadEntry(handle);
+    if (!entry) return std::nullopt;
+    WindowOwner owner{entry->pid, entry->startStamp};
+    if (!device::IsProcessRunning(owner.pid, owner.startStamp)) return std::nullopt;
+    if (cache.owners.size() >= kMaxCachedOwners) cache.owners.clear();
+    cache.owners.emplace(handle, owner);
+    return owner;
 }
 
 std::uint64_t NextZStamp() {

@@ -34,6 +34,16 @@ std::optional<RegistryEntry> ReadEntry(HWND handle);
 // Front first, by the device's z-order.
 std::vector<RegistryEntry> ListEntries();
 
+// The owner of a top-level window of another process (pid, start stamp). The first question
+// about a window reads its registry file; the answer is kept while the owner runs (its pidfd
+// says so) and no top-level window of the device has left the registry since, so repeated
+// questions read no file.
+struct WindowOwner {
+    DWORD pid = 0;
+    std::uint64_t startStamp = 0;
+};
+std::optional<WindowOwner> FindOwner(HWND handle);
+
 // A z stamp above every one given out before on this device (a monotonic clock reading that
 // also moves past this process's last stamp).
 std::uint64_t NextZStamp();

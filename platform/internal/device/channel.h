@@ -57,6 +57,9 @@ const ProcessInfo& CurrentProcess();
 // Live device processes; entries of dead ones are dropped.
 std::vector<ProcessInfo> ListProcesses();
 bool IsProcessAlive(DWORD pid, std::uint64_t startStamp);
+// IsProcessAlive, asked once; then, while the process runs, answered by its pidfd without
+// reading a file. (A process that leaves the device but keeps running still counts.)
+bool IsProcessRunning(DWORD pid, std::uint64_t startStamp);
 
 // Waits until the host process `pid` (just started, e.g. by CreateProcessW) has registered as a
 // device process. False if it ended first, or the timeout (milliseconds) passed.
@@ -68,6 +71,13 @@ bool WaitUntilRegistered(DWORD pid, int timeoutMs);
 constexpr std::size_t kMaxDatagram = std::size_t{64} * 1024;
 constexpr int kSendTimeoutMs = 2000;
 bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload);
+
+// SendDatagram, telling a target whose queue stayed full (it still runs) from one that is not
+// there (no live device process, or the caller is not attached, or the payload is too large).
+// `timeoutMs` is how long to wait while the target's queue is full (0: not at all).
+enum class SendOutcome { kSent, kQueueFull, kNoTarget };
+SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload,
+                            int timeoutMs = kSendTimeoutMs);
 
 // Handlers run on the thread that pumps the channel (the message loop), one datagram at a time.
 using DatagramHandler = std::function<void(DWORD senderPid, std::span<const std::byte> payload)>;

@@ -29,8 +29,9 @@ std::vector<TopLevelWindow> ListTopLevelWindows();
 bool PostQuitToProcess(DWORD pid, int exitCode);
 
 // Queues an input message (keys, clicks) for a window of this process; a null window means
-// the window with the focus, else the active window. Input is retrieved after posted messages
-// and before painting and timers. False when there is no such window.
+// the window with the focus, else the active window, when the message is retrieved. Input is
+// retrieved after posted messages and before painting and timers. False when there is no such
+// window.
 bool QueueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Activates the top-level window a click landed in, as a click does: WM_ACTIVATE carries

@@ -172,6 +172,9 @@ TEST_F(DevicectlSms, BadInputIsRefusedClearly) {
         {{"fail-next", "-1"}, "", 2, "\"-1\" is no count"},
         {{"fail-next", "many"}, "", 2, "is no count"},
         {{"frobnicate"}, "", 2, "unknown command"},
+        {{"send", "--to", "+1"}, std::string(65537, 'a'), 2, "longer than 65536 bytes"},
+        {{"compose"}, std::string(4 << 20, 'a') + "\n", 2, "longer than 65536 bytes"},
+        {{"receive", "--from", "+1", std::string(65537, 'a')}, "", 2, "longer than 65536"},
         {{}, "", 2, "no command"},
     };
     for (const auto& c : cases) {

@@ -319,6 +319,36 @@ TEST_F(Notifications, WriterKilledMidRunLosesNothingCommittedAndCorruptsNothing)
     store_->Unadvise(connection);
 }
 
+// A subscriber killed after it was told of a change and before it read it: the writers find it
+// gone and keep no log for it.
+TEST_F(Notifications, ADeadSubscriberIsForgottenAndTheLogKeptShort) {
+    constexpr int kMoves = 400;
+    auto ready = root() / "ready";
+    pid_t peer = Spawn({"subscribe", (root() / "seen.txt").string(), ready.string(), "1000000"});
+    ASSERT_TRUE(AwaitFile(ready));
+    ASSERT_EQ(kill(peer, SIGSTOP), 0);  // told, but never reading
+    MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"told");
+    ASSERT_EQ(kill(peer, SIGKILL), 0);
+    EXPECT_EQ(Wait(peer), -1);
+    EXPECT_EQ(Wait(Spawn({"mover", std::to_string(kMoves)})), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root() / "store.db").c_str(), &db), SQLITE_OK);
+    auto count = [db](const char* sql) {
+        sqlite3_stmt* query = nullptr;
+        std::int64_t n = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK &&
+            sqlite3_step(query) == SQLITE_ROW) {
+            n = sqlite3_column_int64(query, 0);
+        }
+        sqlite3_finalize(query);
+        return n;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subscriptions"), 0);
+    // Pruned every 64 changes: far fewer rows than the mover's changes.
+    EXPECT_LE(count("SELECT COUNT(*) FROM notifications"), 64);
+    sqlite3_close(db);
+}
+
 using Transport = Notifications;
 
 TEST_F(Transport, SentMessageMovesOnToSentItemsWithADeliveryTime) {

@@ -1,5 +1,11 @@
 // Sessions, stores, folders, messages, tables and streams of the message store.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "device/mapi_buffers.h"
 #include "device/message_store.h"
@@ -352,6 +358,98 @@ TEST_F(StoreObjects, RowsDeletedAheadOfTheWalkAreNotRead) {
     EXPECT_EQ(rest, (std::vector<Bytes>{made[1], made[3]}));
     table->Release();
     inbox->Release();
+}
+
+// The walk reads ahead; changes made meanwhile by another connection (here another thread's)
+// still show: a row deleted ahead is not read, a row added ahead is.
+TEST_F(StoreObjects, AWalkSeesRowsChangedAheadOfItByAnotherConnection) {
+    std::vector<Bytes> made;
+    for (int i = 0; i < 4; ++i) made.push_back(MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"m"));
+    std::vector<device::SmsRecord> numbered = device::ListSms(device::SmsFolder::kInbox, nullptr);
+    ASSERT_EQ(numbered.size(), 4u);
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(inbox->GetContentsTable(0, &table), S_OK);
+    SizedSPropTagArray(1, columns) = {1, {PR_ENTRYID}};
+    table->SetColumns(Tags(&columns), 0);
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+    ASSERT_EQ(rows->cRows, 1u);
+    EXPECT_EQ(BytesOf(rows->aRow[0].lpProps[0].Value.bin), made[0]);
+    FreeProws(rows);
+    bool changed = false;
+    std::thread other([&] {
+        changed = device::DeleteSms(numbered[2].number, nullptr) &&
+                  device::ReceiveSms(u"+1", u"late", nullptr).has_value();
+    });
+    other.join();
+    ASSERT_TRUE(changed);
+    std::vector<Bytes> rest;
+    for (;;) {
+        ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+        bool end = rows->cRows != 1;
+        if (!end) rest.push_back(BytesOf(rows->aRow[0].lpProps[0].Value.bin));
+        FreeProws(rows);
+        if (end) break;
+    }
+    ASSERT_EQ(rest.size(), 3u);
+    EXPECT_EQ(rest[0], made[1]);
+    EXPECT_EQ(rest[1], made[3]);
+    EXPECT_EQ(std::count(made.begin(), made.end(), rest[2]), 0);
+    table->Release();
+    inbox->Release();
+}
+
+// Opening the store in a fresh connection (another thread) while another process holds the
+// write lock: a store whose schema is complete is read at once.
+TEST_F(StoreObjects, ReadingDoesNotWaitForAnotherConnectionsWriteTransaction) {
+    MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"m");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((root() / "store.db").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::mutex lock;
+    std::condition_variable listedOrTimedOut;
+    bool listed = false;
+    bool released = false;
+    std::size_t found = 0;
+    std::thread reader([&] {
+        std::size_t count = device::ListSms(device::SmsFolder::kInbox, nullptr).size();
+        std::lock_guard guard(lock);
+        found = count;
+        listed = !released;
+        if (!released) listedOrTimedOut.notify_all();
+    });
+    {
+        // The write lock is held until the list is done, or for twenty seconds at most.
+        std::unique_lock guard(lock);
+        listedOrTimedOut.wait_for(guard, std::chrono::seconds(20), [&] { return listed; });
+        released = true;
+    }
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    reader.join();
+    sqlite3_close(writer);
+    EXPECT_TRUE(listed) << "the list waited for the writer";
+    EXPECT_EQ(found, 1u);
+}
+
+// A value the store cannot keep fails the save with the platform's error; nothing is stored
+// (a text dropped silently would be a failure reported as success).
+TEST_F(StoreObjects, AValueTooLargeToKeepFailsTheSaveAndStoresNothing) {
+    IMAPIFolder* drafts = OpenFolder(PR_CE_IPM_DRAFTS_ENTRYID);
+    IMessage* message = nullptr;
+    ASSERT_EQ(drafts->CreateMessage(nullptr, 0, &message), S_OK);
+    std::u16string text(9 * 1024 * 1024, u'x');  // 18 MiB of UTF-16
+    SPropValue subject{};
+    subject.ulPropTag = PR_SUBJECT_W;
+    subject.Value.lpszW = text.data();
+    ASSERT_EQ(message->SetProps(1, &subject, nullptr), S_OK);
+    EXPECT_EQ(message->SaveChanges(0), MAPI_E_TOO_BIG);
+    message->Release();
+    drafts->Release();
+    EXPECT_TRUE(EntriesOf(PR_CE_IPM_DRAFTS_ENTRYID).empty());
+    // The same store keeps what fits.
+    EXPECT_FALSE(MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"fits").empty());
+    EXPECT_EQ(EntriesOf(PR_CE_IPM_DRAFTS_ENTRYID).size(), 1u);
 }
 
 TEST_F(StoreObjects, DeleteMessagesReportsWhatIsGone) {

@@ -248,6 +248,58 @@ TEST_F(ProcessTest, DestroyedWindowsLeaveTheRegistry) {
     EXPECT_EQ(peer.Wait(), 0);
 }
 
+TEST_F(ProcessTest, APostToAWindowDestroyedSinceTheLastPostFails) {
+    constexpr UINT kDestroy = WM_USER + 60;
+    PeerProcess peer([] {
+        HWND window = MakePeerWindow(u"Doomed", WS_POPUP);
+        HWND keeper = MakePeerWindow(u"Keeper", WS_POPUP);
+        PeerProcess::Report("ready " + Number(window) + " " + Number(keeper) + " 0");
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) == TRUE) {
+            if (message.message == kDestroy) {
+                DestroyWindow(message.hwnd);
+                PeerProcess::Report("destroyed");
+                continue;
+            }
+            DispatchMessageW(&message);
+        }
+        return 0;
+    });
+    std::optional<Ready> ready = AwaitReady(peer);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ReportsUntilPong(peer, ready->main), std::vector<std::string>{});
+    ASSERT_TRUE(PostMessageW(ready->main, kDestroy, 0, 0));
+    ASSERT_EQ(peer.NextLine(), "destroyed");
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageW(ready->main, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(ReportsUntilPong(peer, ready->popup), std::vector<std::string>{});
+    ASSERT_TRUE(device::PostQuitToProcess(peer.pid(), 0));
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST_F(ProcessTest, APostToABusyReceiverTimesOutAndTheWindowStaysValid) {
+    PeerProcess peer([]() -> int {
+        HWND window = MakePeerWindow(u"Busy", WS_POPUP);
+        PeerProcess::Report("ready " + Number(window) + " 0 0");
+        for (;;) pause();  // never reads its queue
+    });
+    std::optional<Ready> ready = AwaitReady(peer);
+    ASSERT_TRUE(ready);
+    constexpr int kMostPosts = 1000000;
+    int posted = 0;
+    SetLastError(0);
+    while (posted < kMostPosts && PostMessageW(ready->main, WM_USER, 0, 0)) ++posted;
+    ASSERT_LT(posted, kMostPosts) << "the receiver's queue never filled";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_TRUE(IsWindow(ready->main));
+    EXPECT_EQ(FindWindowW(nullptr, u"Busy"), ready->main);
+    peer.Kill();
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageW(ready->main, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(ProcessTest, HandlesStayUniqueAcrossProcessesCreatingAtOnce) {
     constexpr int kEach = 200;
     PeerProcess peer([] {

@@ -1,0 +1,85 @@
+// Device processes watched by pidfd: the first question about a process reads /proc and the
+// process table; after that, while its pidfd says it runs, the answer is a poll of the pidfd.
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "device/channel.h"
+#include "device/process_reset.h"
+#include "host_process.h"
+
+namespace kernel::proc {
+namespace {
+
+constexpr std::size_t kMaxWatched = 128;
+
+struct Watched {
+    std::mutex lock;
+    std::map<std::pair<DWORD, std::uint64_t>, int> pidfds;  // by pid and start stamp
+};
+
+Watched* watched = nullptr;
+
+void CloseAll(Watched& w) {
+    for (const auto& [key, fd] : w.pidfds) ::close(fd);
+    w.pidfds.clear();
+}
+
+void ResetWatched(device::ResetCause cause) {
+    if (cause == device::ResetCause::kForked) {
+        watched = new Watched;  // the parent's pidfds and lock stay as they were
+        return;
+    }
+    std::lock_guard guard(watched->lock);
+    CloseAll(*watched);
+}
+
+Watched& Table() {
+    static const bool ready = [] {
+        watched = new Watched;  // lives to the end of the process
+        device::OnProcessReset(ResetWatched);
+        return true;
+    }();
+    static_cast<void>(ready);
+    return *watched;
+}
+
+bool Running(int pidfd) {
+    pollfd ended{pidfd, POLLIN, 0};
+    return ::poll(&ended, 1, 0) == 0;
+}
+
+}  // namespace
+}  // namespace kernel::proc
+
+namespace device {
+
+bool IsProcessRunning(DWORD pid, std::uint64_t startStamp) {
+    using namespace kernel::proc;
+    Watched& w = Table();
+    std::lock_guard guard(w.lock);
+    const auto key = std::make_pair(pid, startStamp);
+    if (auto it = w.pidfds.find(key); it != w.pidfds.end()) {
+        if (Running(it->second)) return true;
+        ::close(it->second);
+        w.pidfds.erase(it);
+        return false;
+    }
+    if (!IsProcessAlive(pid, startStamp)) return false;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (pidfd < 0) return true;  // alive, but not to be watched
+    // The pidfd must name the process just checked, not a later one with its pid.
+    if (!IsHostProcessRunning(static_cast<pid_t>(pid), startStamp)) {
+        ::close(pidfd);
+        return false;
+    }
+    if (w.pidfds.size() >= kMaxWatched) CloseAll(w);
+    w.pidfds.emplace(key, pidfd);
+    return true;
+}
+
+}  // namespace device

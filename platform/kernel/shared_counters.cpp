@@ -1,0 +1,78 @@
+// The device's shared counters: run/counters, one page mapped shared by every process of the
+// device. The mapping is made on first use and again after a change of device root; a forked
+// child keeps its parent's (it is the same device).
+#include "device/shared_counters.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "device/process_reset.h"
+#include "device/root.h"
+
+namespace device {
+namespace {
+
+constexpr std::size_t kPageSize = 4096;
+static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free);
+static_assert(static_cast<std::size_t>(SharedCounter::kCount) * sizeof(std::uint64_t) <= kPageSize);
+
+std::mutex mapLock;
+std::atomic<std::uint64_t*> page{nullptr};
+
+// The old root's page stays mapped: another thread may still be reading it.
+void ForgetPage(ResetCause cause) {
+    if (cause == ResetCause::kRootChanged) page.store(nullptr, std::memory_order_release);
+}
+
+std::uint64_t* MapPage() {
+    std::lock_guard guard(mapLock);
+    if (std::uint64_t* mapped = page.load(std::memory_order_acquire)) return mapped;
+    OnProcessReset(ForgetPage);
+    const std::filesystem::path file = RunDirectory() / "counters";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    bool sized = ::fstat(fd, &info) == 0 && (info.st_size >= static_cast<off_t>(kPageSize) ||
+                                             ::ftruncate(fd, static_cast<off_t>(kPageSize)) == 0);
+    void* memory =
+        sized ? ::mmap(nullptr, kPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (memory == MAP_FAILED) return nullptr;
+    auto* mapped = static_cast<std::uint64_t*>(memory);
+    page.store(mapped, std::memory_order_release);
+    return mapped;
+}
+
+std::uint64_t* Slot(SharedCounter counter) {
+    std::uint64_t* mapped = page.load(std::memory_order_acquire);
+    if (mapped == nullptr) mapped = MapPage();
+    return mapped == nullptr ? nullptr : mapped + static_cast<unsigned>(counter);
+}
+
+}  // namespace
+
+std::uint64_t ReadCounter(SharedCounter counter) {
+    std::uint64_t* slot = Slot(counter);
+    return slot == nullptr ? 0 : std::atomic_ref<std::uint64_t>(*slot).load();
+}
+
+void AddToCounter(SharedCounter counter, std::uint64_t amount) {
+    if (std::uint64_t* slot = Slot(counter)) {
+        std::atomic_ref<std::uint64_t>(*slot).fetch_add(amount);
+    }
+}
+
+void StoreCounter(SharedCounter counter, std::uint64_t value) {
+    if (std::uint64_t* slot = Slot(counter)) std::atomic_ref<std::uint64_t>(*slot).store(value);
+}
+
+bool HaveSharedCounters() {
+    return Slot(SharedCounter::kStoreWritesBegun) != nullptr;
+}
+
+}  // namespace device

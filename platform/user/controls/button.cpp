@@ -1,0 +1,200 @@
+// The push button ("Button", BS_PUSHBUTTON and BS_DEFPUSHBUTTON): a click (BM_CLICK, the
+// action key or space while it has the focus, a tap released over it) reports BN_CLICKED to the
+// parent. WM_GETDLGCODE tells dialogs whether it is the default button; BM_SETSTYLE switches
+// between the two. Check boxes keep their check state (BM_SETCHECK, BM_GETCHECK) and toggle it
+// on a click when automatic.
+#include <string>
+
+#include "control_support.h"
+#include "controls.h"
+#include "wingdi.h"
+
+namespace user::controls {
+namespace {
+
+struct Button {
+    HFONT font = nullptr;
+    bool pushed = false;
+    WPARAM check = BST_UNCHECKED;
+};
+
+Button& Of(HWND window) {
+    return *StateOf<Button>(window);
+}
+
+DWORD TypeOf(HWND window) {
+    return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & BS_TYPEMASK;
+}
+
+void Click(HWND window) {
+    if (TypeOf(window) == BS_AUTOCHECKBOX) {
+        Button& button = Of(window);
+        button.check = button.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+        Redraw(window);
+    }
+    NotifyParent(window, BN_CLICKED);
+}
+
+LRESULT OnGetDlgCode(HWND window) {
+    switch (TypeOf(window)) {
+        case BS_DEFPUSHBUTTON:
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON:
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        default:
+            return DLGC_BUTTON;
+    }
+}
+
+LRESULT OnSetStyle(HWND window, WPARAM wParam, LPARAM lParam) {
+    DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+    style = (style & ~static_cast<DWORD>(0xFFFF)) | LOWORD(wParam);
+    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(style));
+    if (LOWORD(lParam)) Redraw(window);
+    return 0;
+}
+
+LRESULT OnState(HWND window, UINT message, WPARAM wParam) {
+    Button& button = Of(window);
+    switch (message) {
+        case BM_SETSTATE:
+            button.pushed = wParam != 0;
+            Redraw(window);
+            return 0;
+        case BM_GETSTATE:
+            return static_cast<LRESULT>(button.check | (button.pushed ? BST_PUSHED : 0) |
+                                        (GetFocus() == window ? BST_FOCUS : 0));
+        case BM_SETCHECK:
+            button.check = wParam;
+            Redraw(window);
+            return 0;
+        default:
+            return static_cast<LRESULT>(button.check);
+    }
+}
+
+LRESULT OnKeyDown(HWND window, WPARAM key) {
+    if (key == VK_RETURN || key == VK_SPACE) Click(window);
+    return 0;
+}
+
+LRESULT OnButtonUp(HWND window, LPARAM lParam) {
+    Button& button = Of(window);
+    if (!button.pushed) return 0;
+    button.pushed = false;
+    Redraw(window);
+    RECT client{};
+    GetClientRect(window, &client);
+    int x = static_cast<SHORT>(LOWORD(lParam)), y = static_cast<SHORT>(HIWORD(lParam));
+    if (x >= 0 && y >= 0 && x < client.right && y < client.bottom) Click(window);
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND window) {
+    if (GetFocus() != window) SetFocus(window);
+    Of(window).pushed = true;
+    Redraw(window);
+    return 0;
+}
+
+// A frame one pixel wide, two for the default button or the one with the focus; pushed, the
+// face is dark and the text white.
+void PaintFrame(HWND window, HDC dc, RECT client, bool inverted) {
+    bool heavy = TypeOf(window) == BS_DEFPUSHBUTTON || GetFocus() == window;
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    int width = heavy ? 2 : 1;
+    RECT edges[] = {{client.left, client.top, client.right, client.top + width},
+                    {client.left, client.bottom - width, client.right, client.bottom},
+                    {client.left, client.top, client.left + width, client.bottom},
+                    {client.right - width, client.top, client.right, client.bottom}};
+    for (const RECT& edge : edges) FillRect(dc, &edge, black);
+    if (inverted) {
+        HBRUSH face = CreateSolidBrush(kHighlight);
+        RECT inner{client.left + width, client.top + width, client.right - width,
+                   client.bottom - width};
+        FillRect(dc, &inner, face);
+        DeleteObject(face);
+    }
+}
+
+LRESULT OnPaint(HWND window) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr) return 0;
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORBTN));
+    bool inverted = Of(window).pushed;
+    PaintFrame(window, dc, client, inverted);
+    if (inverted) SetTextColor(dc, RGB(255, 255, 255));
+    int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, previous);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) AttachState<Button>(window);
+    if (StateOf<Button>(window) == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case BM_CLICK:
+            Click(window);
+            return 0;
+        case BM_SETSTYLE:
+            return OnSetStyle(window, wParam, lParam);
+        case BM_SETSTATE:
+        case BM_GETSTATE:
+        case BM_SETCHECK:
+        case BM_GETCHECK:
+            return OnState(window, message, wParam);
+        case WM_GETDLGCODE:
+            return OnGetDlgCode(window);
+        case WM_KEYDOWN:
+            return OnKeyDown(window, wParam);
+        case WM_LBUTTONDOWN:
+            return OnButtonDown(window);
+        case WM_LBUTTONUP:
+            return OnButtonUp(window, lParam);
+        case WM_SETTEXT: {
+            LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+            Redraw(window);
+            return result;
+        }
+        case WM_SETFONT:
+            Of(window).font = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) Redraw(window);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(Of(window).font);
+        case WM_SETFOCUS:
+            Redraw(window);
+            NotifyParent(window, BN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            Of(window).pushed = false;
+            Redraw(window);
+            NotifyParent(window, BN_KILLFOCUS);
+            return 0;
+        case WM_PAINT:
+            return OnPaint(window);
+        case WM_NCDESTROY:
+            DetachState<Button>(window);
+            return DefWindowProcW(window, message, wParam, lParam);
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void RegisterButton() {
+    RegisterControlClass(u"Button", ButtonProc);
+}
+
+}  // namespace user::controls

@@ -1,0 +1,196 @@
+// Modal and modeless dialogs: the order of what a dialog is told while it is made, the owner
+// disabled while a modal dialog runs, its nested loop dispatching posted messages and store
+// notifications (datagrams of the process channel) until EndDialog, the value returned, and a
+// modeless dialog whose template has no WS_VISIBLE staying hidden.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "../cemapi/store_fixture.h"
+#include "device/channel.h"
+#include "windows.h"
+
+namespace {
+
+using cemapi_test::Bytes;
+
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+};
+
+// What the dialog procedures of this file see and do.
+struct Script {
+    std::vector<Seen> seen;
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    int posted = 0;
+    bool ownerDisabledMeanwhile = false;
+    bool ownerDisabledAtNotification = false;
+    std::function<void()> afterPosts;
+    INT_PTR endAtInit = -1;  // >= 0: EndDialog with it at WM_INITDIALOG
+};
+
+Script& Current() {
+    static Script script;
+    return script;
+}
+
+INT_PTR CALLBACK ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    Script& script = Current();
+    switch (message) {
+        case WM_SETFONT:
+        case WM_INITDIALOG:
+        case WM_COMMAND:
+        case WM_APP:
+            script.seen.push_back({message, wParam});
+            break;
+        default:
+            break;
+    }
+    if (message == WM_INITDIALOG) {
+        script.dialog = dialog;
+        EXPECT_EQ(lParam, 77);
+        if (script.endAtInit >= 0) {
+            EndDialog(dialog, script.endAtInit);
+            return TRUE;
+        }
+        PostMessageW(dialog, WM_APP, 1, 0);
+        return TRUE;
+    }
+    if (message == WM_APP) {
+        ++script.posted;
+        script.ownerDisabledMeanwhile = script.owner != nullptr && !IsWindowEnabled(script.owner);
+        if (wParam < 3) {
+            PostMessageW(dialog, WM_APP, wParam + 1, 0);
+        } else if (script.afterPosts) {
+            script.afterPosts();
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Ends the dialog from the store's notification of a moved message.
+class EndingSink final : public IMAPIAdviseSink {
+  public:
+    HRESULT QueryInterface(REFIID, void** object) override {
+        *object = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) override {
+        for (ULONG i = 0; i < count; ++i) {
+            if (notifications[i].ulEventType != fnevObjectMoved) continue;
+            Script& script = Current();
+            script.ownerDisabledAtNotification = !IsWindowEnabled(script.owner);
+            EndDialog(script.dialog, 100 + script.posted);
+        }
+        return 0;
+    }
+};
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class ModalDialogTest : public cemapi_test::StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ASSERT_TRUE(device::AttachProcess(u"\\Windows\\dialogtest.exe"));
+        Current() = Script{};
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = u"DialogOwner";
+        RegisterClassW(&wc);
+        owner_ = CreateWindowExW(0, u"DialogOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner_, nullptr);
+        Current().owner = owner_;
+    }
+    void TearDown() override {
+        if (IsWindow(owner_)) DestroyWindow(owner_);
+        StoreTest::TearDown();
+    }
+
+    static LPCDLGTEMPLATEW Template(int id) {
+        HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_DIALOG);
+        return static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(nullptr, found)));
+    }
+
+    HWND owner_ = nullptr;
+};
+
+TEST_F(ModalDialogTest, LoopDispatchesPostsAndStoreNotificationsThenReturnsTheEndValue) {
+    EndingSink sink;
+    ULONG connection = 0;
+    ASSERT_EQ(store_->Advise(0, nullptr, fnevObjectMoved, &sink, &connection), S_OK);
+    Bytes draft = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"counted");
+    ASSERT_FALSE(draft.empty());
+    Current().afterPosts = [&] {
+        EXPECT_EQ(Move(draft, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID), S_OK);
+    };
+
+    INT_PTR result = DialogBoxIndirectParamW(nullptr, Template(100), owner_, ScriptedProc, 77);
+
+    EXPECT_EQ(result, 103);  // ended by the notification, after the three posted messages
+    Script& script = Current();
+    EXPECT_EQ(script.posted, 3);
+    EXPECT_TRUE(script.ownerDisabledMeanwhile);
+    EXPECT_TRUE(script.ownerDisabledAtNotification);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_FALSE(IsWindow(script.dialog));
+    EXPECT_EQ(GetActiveWindow(), owner_);
+    ASSERT_GE(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].message, static_cast<UINT>(WM_SETFONT));  // the font before init
+    EXPECT_EQ(script.seen[1].message, static_cast<UINT>(WM_INITDIALOG));
+    EXPECT_EQ(store_->Unadvise(connection), S_OK);
+}
+
+TEST_F(ModalDialogTest, EndDialogDuringInitReturnsAtOnceWithoutShowing) {
+    Current().endAtInit = 5;
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, Template(100), owner_, ScriptedProc, 77), 5);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_FALSE(IsWindow(Current().dialog));
+    EXPECT_EQ(Current().posted, 0);
+}
+
+TEST_F(ModalDialogTest, ByResourceIdAndAQuitMessageEndsTheLoopAndIsPassedOn) {
+    Current().afterPosts = [] { PostQuitMessage(9); };
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), owner_, ScriptedProc, 77), 0);
+    EXPECT_EQ(Current().posted, 3);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    MSG message{};
+    EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);  // the quit waits for the outer loop
+    EXPECT_EQ(message.wParam, 9u);
+}
+
+TEST_F(ModalDialogTest, ModelessDialogWithoutVisibleStyleStaysHidden) {
+    HWND dialog = CreateDialogIndirectParamW(nullptr, Template(101), nullptr, ScriptedProc, 77);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_NE(GetActiveWindow(), dialog);
+    WCHAR title[64] = {};
+    GetWindowTextW(dialog, title, 64);
+    EXPECT_EQ(std::u16string(title), u"Quorvel Recv Message");
+    WCHAR className[16] = {};
+    GetClassNameW(dialog, className, 16);
+    EXPECT_EQ(std::u16string(className), u"#32770");
+    EXPECT_NE(GetDlgItem(dialog, IDOK), nullptr);
+    EXPECT_NE(GetDlgItem(dialog, 1050), nullptr);
+    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dialog, 1050)), 1050);
+    // It keeps working hidden: its posted messages are dispatched by any loop.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    EXPECT_EQ(Current().posted, 3);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    // Shown later, it gives the focus to its first tab stop, as its TRUE answer asked.
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+    DestroyWindow(dialog);
+}
+
+}  // namespace
