@@ -192,17 +192,6 @@ typedef MSG* PMSG;
 #define WS_EX_NODRAG 0x40000000
 #define WS_EX_CAPTIONOKBTN 0x80000000
 
-// ---- Dialog template and control styles that the program's resource script names.
-#define DS_SETFONT 0x0040
-#define SS_LEFT 0x00000000
-#define SS_CENTER 0x00000001
-#define SS_ICON 0x00000003
-#define SS_BITMAP 0x0000000E
-#define ES_AUTOHSCROLL 0x0080
-#define ES_NUMBER 0x2000
-#define LBS_NOTIFY 0x0001
-#define LBS_NOINTEGRALHEIGHT 0x0100
-
 // Class styles.
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
