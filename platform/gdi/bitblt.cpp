@@ -178,13 +178,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     LONG left = width < 0 ? x + width + 1 : x, top = height < 0 ? y + height + 1 : y;
     RECT area = to->ToSurface({left, top, left + destWidth, top + destHeight});
     // Only the visible part is sampled: the bounds of the clip within the area.
-    RECT visible{area.right, area.bottom, area.left, area.top};
-    for (const RECT& clip : to->clip) {
-        RECT part;
-        if (!gdi::Intersect(clip, area, &part)) continue;
-        visible = {std::min(visible.left, part.left), std::min(visible.top, part.top),
-                   std::max(visible.right, part.right), std::max(visible.bottom, part.bottom)};
-    }
+    RECT visible;
+    gdi::Intersect(to->VisibleBounds(), area, &visible);
     if (gdi::IsEmpty(visible)) return TRUE;
     LONG sourceLeft = (sourceWidth < 0 ? sourceX + sourceWidth + 1 : sourceX) + from->origin.x;
     LONG sourceTop = (sourceHeight < 0 ? sourceY + sourceHeight + 1 : sourceY) + from->origin.y;

@@ -1,4 +1,5 @@
-// A context's clip (IntersectClipRect, ExcludeClipRect, GetClipBox) and its viewport origin.
+// A context's clip (IntersectClipRect, ExcludeClipRect, GetClipBox), its viewport origin, and
+// SaveDC / RestoreDC.
 #include <vector>
 
 #include "device_context.h"
@@ -74,11 +75,7 @@ int GetClipBox(HDC dc, LPRECT rect) {
         *rect = {0, 0, 0, 0};
         return NULLREGION;
     }
-    RECT bounds = context->clip.front();
-    for (const RECT& visible : context->clip) {
-        bounds = {std::min(bounds.left, visible.left), std::min(bounds.top, visible.top),
-                  std::max(bounds.right, visible.right), std::max(bounds.bottom, visible.bottom)};
-    }
+    RECT bounds = context->VisibleBounds();
     *rect = gdi::Offset(bounds, {-context->origin.x, -context->origin.y});
     return RegionKind(*context);
 }
@@ -109,5 +106,51 @@ BOOL GetViewportOrgEx(HDC dc, POINT* origin) {
     gdi::DeviceContext* context = Context(dc);
     if (context == nullptr || origin == nullptr) return FALSE;
     *origin = context->viewport;
+    return TRUE;
+}
+
+int SaveDC(HDC dc) {
+    auto guard = gdi::Lock();
+    gdi::DeviceContext* context = Context(dc);
+    if (context == nullptr) return 0;
+    context->saved.push_back({context->brush, context->pen, context->font, context->textColor,
+                              context->bkColor, context->bkMode, context->textAlign,
+                              context->position, context->origin, context->viewport,
+                              context->clip});
+    return static_cast<int>(context->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int level) {
+    auto guard = gdi::Lock();
+    gdi::DeviceContext* context = Context(dc);
+    if (context == nullptr) return FALSE;
+    int depth = static_cast<int>(context->saved.size());
+    int wanted = level < 0 ? depth + level + 1 : level;
+    if (wanted < 1 || wanted > depth) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    gdi::DeviceContext::Saved state =
+        std::move(context->saved[static_cast<std::size_t>(wanted - 1)]);
+    context->saved.resize(static_cast<std::size_t>(wanted - 1));
+    auto still = [](HGDIOBJ object, int stock) {
+        return gdi::FindObject(object) != nullptr ? object : gdi::StockObject(stock);
+    };
+    context->brush = static_cast<HBRUSH>(still(state.brush, WHITE_BRUSH));
+    context->pen = static_cast<HPEN>(still(state.pen, BLACK_PEN));
+    context->font = static_cast<HFONT>(still(state.font, SYSTEM_FONT));
+    context->textColor = state.textColor;
+    context->bkColor = state.bkColor;
+    context->bkMode = state.bkMode;
+    context->textAlign = state.textAlign;
+    context->position = state.position;
+    context->origin = state.origin;
+    context->viewport = state.viewport;
+    // The bitmap may have changed since: the clip never reaches past the pixels.
+    context->clip.clear();
+    for (const RECT& visible : state.clip) {
+        RECT part;
+        if (gdi::Intersect(visible, context->target.Bounds(), &part)) context->clip.push_back(part);
+    }
     return TRUE;
 }

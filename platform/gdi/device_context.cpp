@@ -59,8 +59,9 @@ using gdi::DeviceContext;
 
 HDC CreateSurfaceDC(const SurfaceView& surface, POINT origin, std::span<const RECT> clip) {
     auto guard = gdi::Lock();
+    // cairo draws text into rows whose stride is a whole number of pixels.
     if (surface.pixels == nullptr || surface.width <= 0 || surface.height <= 0 ||
-        surface.stride < surface.width * 4) {
+        surface.stride < surface.width * 4 || surface.stride % 4 != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -34,10 +34,28 @@ struct DeviceContext {
     UINT textAlign = 0;    // TA_LEFT | TA_TOP
     POINT position{0, 0};  // MoveToEx / LineTo, logical
 
+    // What SaveDC keeps and RestoreDC brings back (the selected bitmap stays as it is).
+    struct Saved {
+        HBRUSH brush;
+        HPEN pen;
+        HFONT font;
+        COLORREF textColor;
+        COLORREF bkColor;
+        int bkMode;
+        UINT textAlign;
+        POINT position;
+        POINT origin;
+        POINT viewport;
+        std::vector<RECT> clip;
+    };
+    std::vector<Saved> saved;
+
     CairoCanvas canvas;  // made on first text output, dropped when the target changes
 
     // Logical rectangle to surface coordinates.
     RECT ToSurface(const RECT& logical) const { return Offset(logical, origin); }
+    // The bounds of the clip, surface coordinates; empty when nothing is visible.
+    RECT VisibleBounds() const;
     // Points the context at other pixels, all of them visible (memory contexts).
     void Retarget(const Pixels& pixels);
     // Makes what was drawn into `rect` (surface coordinates) black or white in a monochrome

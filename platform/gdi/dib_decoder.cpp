@@ -8,6 +8,8 @@ namespace device::gdi {
 namespace {
 
 constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint32_t kAlphaBitFields = 6;
 
@@ -24,6 +26,62 @@ bool Contiguous(std::uint32_t mask) {
     if (mask == 0) return true;
     std::uint32_t shifted = mask >> std::countr_zero(mask);
     return (shifted & (shifted + 1)) == 0;
+}
+
+// Run-length encoded rows (RLE8 or RLE4), bottom row first: runs of one index (RLE4: two
+// alternating ones), escapes for the end of a line, the end of the picture, a jump and literal
+// indices padded to a 16-bit boundary. Data that ends before the end-of-picture escape is
+// damaged; pixels the runs never reach keep colour 0 of the table, those beyond a row's end
+// are dropped.
+std::optional<DecodedImage> ReadRunLengths(const Bytes& data, std::size_t at,
+                                           const DibLayout& layout) {
+    std::size_t end = data.size();
+    if (layout.imageSize != 0 && data.Has(at, layout.imageSize)) end = at + layout.imageSize;
+    bool four = layout.compression == kRle4;
+    std::size_t width = static_cast<std::size_t>(layout.width);
+    std::size_t height = static_cast<std::size_t>(layout.height);
+    DecodedImage image;
+    image.width = layout.width;
+    image.height = layout.height;
+    image.pixels.assign(width * height, layout.palette.empty() ? 0xFF000000u : layout.palette[0]);
+    std::size_t x = 0, y = 0;  // y counts rows from the bottom
+    auto put = [&](std::uint32_t index) {
+        if (x < width && y < height) {
+            std::uint32_t colour =
+                index < layout.palette.size() ? layout.palette[index] : 0xFF000000u;
+            image.pixels[(height - 1 - y) * width + x] = colour;
+        }
+        ++x;
+    };
+    while (true) {
+        if (at + 2 > end) return std::nullopt;
+        std::uint32_t count = data.U8(at), value = data.U8(at + 1);
+        at += 2;
+        if (count > 0) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                put(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value);
+            }
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return image;
+        } else if (value == 2) {
+            if (at + 2 > end) return std::nullopt;
+            x += data.U8(at);
+            y += data.U8(at + 1);
+            at += 2;
+        } else {
+            std::size_t bytes = four ? (value + 1) / 2 : value;
+            if (bytes > end - at) return std::nullopt;
+            for (std::uint32_t i = 0; i < value; ++i) {
+                std::uint32_t byte = data.U8(at + (four ? i / 2 : i));
+                put(four ? ((i % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte);
+            }
+            at += bytes + bytes % 2;
+        }
+        if (y > height) return std::nullopt;  // ran past the picture without ending it
+    }
 }
 
 }  // namespace
@@ -50,6 +108,7 @@ std::optional<DibLayout> ReadDibLayout(const Bytes& dib, bool iconImage) {
         planes = dib.U16(12);
         layout.bitsPerPixel = dib.U16(14);
         compression = dib.U32(16);
+        layout.imageSize = dib.U32(20);
         colorsUsed = dib.U32(32);
     } else {
         return std::nullopt;
@@ -72,9 +131,16 @@ std::optional<DibLayout> ReadDibLayout(const Bytes& dib, bool iconImage) {
     std::size_t offset = headerSize;
     int bits = layout.bitsPerPixel;
     switch (bits) {
-        case 1:
         case 4:
         case 8:
+            // Run-length compression: 4 bits with RLE4, 8 with RLE8, bottom-up only.
+            if (compression == (bits == 8 ? kRle8 : kRle4) && !layout.topDown && !iconImage) {
+                layout.compression = compression;
+            } else if (compression != kRgb) {
+                return std::nullopt;
+            }
+            break;
+        case 1:
         case 24:
             if (compression != kRgb) return std::nullopt;
             break;
@@ -131,6 +197,7 @@ std::optional<DibLayout> ReadDibLayout(const Bytes& dib, bool iconImage) {
 
 std::optional<DecodedImage> ReadDibPixels(const Bytes& data, std::size_t bitsOffset,
                                           const DibLayout& layout, bool keepAlpha) {
+    if (layout.compression != kRgb) return ReadRunLengths(data, bitsOffset, layout);
     std::size_t rows = static_cast<std::size_t>(layout.height);
     if (!data.Has(bitsOffset, layout.stride * rows)) return std::nullopt;
     DecodedImage image;

@@ -42,31 +42,22 @@ int Width(const RECT& rect) {
     return std::max<LONG>(0, rect.right - rect.left);
 }
 
-// A length in Pango units: at least one pixel, at most a million (Pango counts in int).
-int PangoLength(LONG pixels) {
-    return std::clamp<LONG>(pixels, 1, 1 << 20) * PANGO_SCALE;
-}
-
-// Sets up the layout's width, wrapping, ellipsis and alignment from the format.
-void Format(PangoLayout* layout, const RECT& rect, UINT format) {
-    bool single = (format & DT_SINGLELINE) != 0;
-    if (single) pango_layout_set_single_paragraph_mode(layout, TRUE);
-    if ((format & DT_WORDBREAK) && !single) {
-        pango_layout_set_width(layout, PangoLength(Width(rect)));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    }
-    if ((format & DT_END_ELLIPSIS) && !(format & DT_CALCRECT)) {
-        pango_layout_set_width(layout, PangoLength(Width(rect)));
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        if (!single) {
-            pango_layout_set_height(layout, PangoLength(rect.bottom - rect.top));
-        }
+// The layout's width, wrapping, ellipsis and alignment from the format.
+gdi::LayoutShape ShapeOf(const RECT& rect, UINT format) {
+    gdi::LayoutShape shape;
+    shape.singleLine = (format & DT_SINGLELINE) != 0;
+    shape.wrap = (format & DT_WORDBREAK) && !shape.singleLine;
+    shape.ellipsize = (format & DT_END_ELLIPSIS) && !(format & DT_CALCRECT);
+    if (shape.wrap || shape.ellipsize) shape.width = std::max(1, Width(rect));
+    if (shape.ellipsize && !shape.singleLine) {
+        shape.height = std::max<LONG>(1, rect.bottom - rect.top);
     }
     if (format & DT_CENTER) {
-        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        shape.alignment = PANGO_ALIGN_CENTER;
     } else if (format & DT_RIGHT) {
-        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        shape.alignment = PANGO_ALIGN_RIGHT;
     }
+    return shape;
 }
 
 }  // namespace
@@ -95,8 +86,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         }
         return 0;
     }
-    gdi::TextLayout layout = gdi::MakeLayout(*font, shown, underlined);
-    Format(layout.get(), box, format);
+    const gdi::TextLayout& layout = gdi::MakeLayout(*font, shown, underlined, ShapeOf(box, format));
     PangoRectangle extents = gdi::PixelExtents(layout.get());
     bool fitted = pango_layout_get_width(layout.get()) >= 0;  // positioned within the width
     int height = extents.height;

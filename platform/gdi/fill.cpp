@@ -26,6 +26,16 @@ std::uint32_t ToMonochrome(std::uint32_t pixel) {
     return ToPixel(sum >= 3 * 128 ? RGB(255, 255, 255) : RGB(0, 0, 0));
 }
 
+RECT DeviceContext::VisibleBounds() const {
+    if (clip.empty()) return {0, 0, 0, 0};
+    RECT bounds = clip.front();
+    for (const RECT& rect : clip) {
+        bounds = {std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
+                  std::max(bounds.right, rect.right), std::max(bounds.bottom, rect.bottom)};
+    }
+    return bounds;
+}
+
 void DeviceContext::FinishDrawing(const RECT& rect) {
     if (!monochrome) return;
     RECT part;
@@ -155,8 +165,14 @@ BOOL LineTo(HDC dc, int x, int y) {
     LONG px = from.x, py = from.y;
     RECT touched{std::min<LONG>(from.x, x) - pen->width, std::min<LONG>(from.y, y) - pen->width,
                  std::max<LONG>(from.x, x) + pen->width, std::max<LONG>(from.y, y) + pen->width};
+    // Dots wholly outside what is visible are passed over without drawing.
+    RECT reach = gdi::Offset(context->VisibleBounds(), {-context->origin.x, -context->origin.y});
+    reach = {reach.left - pen->width, reach.top - pen->width, reach.right + pen->width,
+             reach.bottom + pen->width};
     while (px != x || py != y) {
-        gdi::PenDot(*context, *pen, px, py);
+        if (px >= reach.left && px < reach.right && py >= reach.top && py < reach.bottom) {
+            gdi::PenDot(*context, *pen, px, py);
+        }
         LONG twice = 2 * error;
         if (twice >= dy) {
             error += dy;

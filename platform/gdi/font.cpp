@@ -14,6 +14,7 @@
 // Heights: lfHeight < 0 is the character (em) height in pixels; lfHeight > 0 is the cell height,
 // the em height chosen so that ascent plus descent come to it; lfHeight 0 is the default, a
 // character height of 9 points at the screen's dots per inch (12 pixels at 96 dpi).
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -86,6 +87,11 @@ int EmForCellHeight(PangoFontDescription* description, int cell) {
 }
 
 }  // namespace
+
+std::uint64_t NextFontSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 
 int DefaultCharacterHeight(int dpi) {
     return 9 * dpi / 72;

@@ -4,6 +4,7 @@
 
 #include <pango/pango.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,12 @@ struct FontMetrics {
     int underlineThickness = 1;
 };
 
+// A number for each font made, counting up.
+std::uint64_t NextFontSerial();
+
 struct Font {
     LOGFONTW log{};
+    std::uint64_t serial = NextFontSerial();  // never reused: names the font in layout caches
 
     // Resolved for the dots per inch of the device it was last used on (lfHeight 0 depends
     // on them); see Resolve in font.cpp.

@@ -1,5 +1,6 @@
 // Brushes and pens, the stock objects, and what every object answers: its type, its logical
 // description, its deletion.
+#include <algorithm>
 #include <cstring>
 
 #include "device_context.h"
@@ -51,7 +52,8 @@ HPEN CreatePen(int style, int width, COLORREF color) {
         return nullptr;
     }
     auto guard = gdi::Lock();
-    gdi::Pen pen{static_cast<UINT>(style), width < 1 ? 1 : width, color & 0x00FFFFFFu};
+    // Widths are held to 1 to 4096 pixels.
+    gdi::Pen pen{static_cast<UINT>(style), std::clamp(width, 1, 4096), color & 0x00FFFFFFu};
     return static_cast<HPEN>(gdi::AddObject(pen));
 }
 

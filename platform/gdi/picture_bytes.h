@@ -43,7 +43,9 @@ struct DibLayout {
     int height = 0;  // of the colour image (an icon image's header holds twice as much)
     int bitsPerPixel = 0;
     bool topDown = false;
-    bool core = false;  // a BITMAPCOREHEADER
+    bool core = false;              // a BITMAPCOREHEADER
+    std::uint32_t compression = 0;  // BI_RGB, or run lengths (BI_RLE8, BI_RLE4)
+    std::size_t imageSize = 0;      // biSizeImage: the compressed bits' length, 0 if not given
     struct {
         std::uint32_t red = 0, green = 0, blue = 0, alpha = 0;
     } masks;

@@ -30,7 +30,7 @@ constexpr long long kMaxPicturePixels = 16LL * 1024 * 1024;
 
 // A packed DIB: a BITMAPCOREHEADER, BITMAPINFOHEADER or a later version of it, masks and colour
 // table, then the bits; 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit-field
-// masks, bottom-up or top-down.
+// masks, bottom-up or top-down, and run-length encoded at 4 and 8 bits (bottom-up only).
 std::optional<DecodedImage> DecodePackedDib(std::span<const std::byte> dib);
 // A .bmp file: a BITMAPFILEHEADER, then a packed DIB whose bits start at the offset it names.
 std::optional<DecodedImage> DecodeBmpFile(std::span<const std::byte> file);

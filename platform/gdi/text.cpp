@@ -176,7 +176,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     bool opaque = context->bkMode == OPAQUE;
     for (auto [piece, offset] : pieces) {
         if (piece.empty()) continue;
-        gdi::TextLayout layout = gdi::MakeLayout(*font, piece);
+        const gdi::TextLayout& layout = gdi::MakeLayout(*font, piece);
         gdi::DrawLayout(*context, layout, surface.x + offset, surface.y, context->textColor,
                         (options & ETO_CLIPPED) && rect ? &limit : nullptr,
                         opaque ? &context->bkColor : nullptr);

@@ -1,7 +1,10 @@
 // The shared Pango context, layouts of UTF-16 text, and drawing them with cairo.
 #include "text_layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <list>
+#include <unordered_map>
 
 #include "device/utf16.h"
 
@@ -31,12 +34,20 @@ LayoutPtr LayoutWith(const PangoFontDescription* description, const std::string&
     return layout;
 }
 
-TextLayout MakeLayout(Font& font, std::u16string_view text,
-                      const std::vector<std::pair<std::size_t, std::size_t>>& underlined) {
-    Resolve(font);
+namespace {
+
+// A length in Pango units: at least one pixel, at most a million (Pango counts in int).
+int PangoLength(int pixels) {
+    return std::clamp(pixels, 1, 1 << 20) * PANGO_SCALE;
+}
+
+TextLayout NewLayout(Font& font, std::u16string_view text,
+                     const std::vector<std::pair<std::size_t, std::size_t>>& underlined,
+                     const LayoutShape& shape) {
     std::string utf8 = ToUtf8(text);
     TextLayout made;
     made.layout = LayoutWith(font.description.get(), utf8);
+    PangoLayout* layout = made.get();
     made.underlineAll = font.log.lfUnderline != 0;
     made.underlineOffset = font.metrics.underlineOffset;
     made.underlineThickness = font.metrics.underlineThickness;
@@ -49,10 +60,80 @@ TextLayout MakeLayout(Font& font, std::u16string_view text,
     if (font.log.lfStrikeOut) {
         PangoAttrList* attributes = pango_attr_list_new();
         pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-        pango_layout_set_attributes(made.get(), attributes);
+        pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
     }
+    if (shape.singleLine) pango_layout_set_single_paragraph_mode(layout, TRUE);
+    if (shape.width > 0 || shape.wrap || shape.ellipsize) {
+        pango_layout_set_width(layout, PangoLength(shape.width));
+    }
+    if (shape.wrap) pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    if (shape.ellipsize) {
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        if (shape.height > 0) pango_layout_set_height(layout, PangoLength(shape.height));
+    }
+    pango_layout_set_alignment(layout, shape.alignment);
     return made;
+}
+
+// The key of a layout: font, density, shape, underlines and text, as UTF-16 units.
+std::u16string LayoutKey(const Font& font, std::u16string_view text,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& underlined,
+                         const LayoutShape& shape) {
+    std::u16string key;
+    auto add = [&key](std::uint64_t value) {
+        for (int i = 0; i < 4; ++i) key += static_cast<char16_t>((value >> (16 * i)) & 0xFFFF);
+    };
+    add(font.serial);
+    add(static_cast<std::uint64_t>(font.resolvedDpi));
+    add(static_cast<std::uint32_t>(shape.width));
+    add(static_cast<std::uint32_t>(shape.height));
+    add((shape.wrap ? 1u : 0u) | (shape.ellipsize ? 2u : 0u) | (shape.singleLine ? 4u : 0u) |
+        (static_cast<unsigned>(shape.alignment) << 4));
+    add(underlined.size());
+    for (auto [first, count] : underlined) {
+        add(first);
+        add(count);
+    }
+    key += text;
+    return key;
+}
+
+class LayoutCache {
+  public:
+    static constexpr std::size_t kCapacity = 256;
+
+    const TextLayout* Find(const std::u16string& key) {
+        auto found = index_.find(key);
+        if (found == index_.end()) return nullptr;
+        entries_.splice(entries_.begin(), entries_, found->second);  // most recent first
+        return &found->second->second;
+    }
+    const TextLayout& Add(std::u16string key, TextLayout layout) {
+        if (entries_.size() >= kCapacity) {
+            index_.erase(entries_.back().first);
+            entries_.pop_back();
+        }
+        entries_.emplace_front(std::move(key), std::move(layout));
+        index_.emplace(entries_.front().first, entries_.begin());
+        return entries_.front().second;
+    }
+
+  private:
+    std::list<std::pair<std::u16string, TextLayout>> entries_;
+    std::unordered_map<std::u16string, decltype(entries_)::iterator> index_;
+};
+
+}  // namespace
+
+const TextLayout& MakeLayout(Font& font, std::u16string_view text,
+                             const std::vector<std::pair<std::size_t, std::size_t>>& underlined,
+                             const LayoutShape& shape) {
+    static LayoutCache* cache = new LayoutCache;  // used under the library's lock only
+    Resolve(font);
+    std::u16string key = LayoutKey(font, text, underlined, shape);
+    if (const TextLayout* kept = cache->Find(key)) return *kept;
+    return cache->Add(std::move(key), NewLayout(font, text, underlined, shape));
 }
 
 PangoRectangle PixelExtents(PangoLayout* layout) {

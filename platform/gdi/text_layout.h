@@ -37,10 +37,25 @@ struct TextLayout {
     PangoLayout* get() const { return layout.get(); }
 };
 
+// How a layout is set: unlimited and left-aligned by default.
+struct LayoutShape {
+    int width = 0;   // pixels; 0: no width
+    int height = 0;  // pixels; 0: no height (with ellipsis: the lines that fit)
+    bool wrap = false;
+    bool ellipsize = false;
+    bool singleLine = false;
+    PangoAlignment alignment = PANGO_ALIGN_LEFT;
+};
+
 // A layout of `text` in `font` (resolved for the current device), each of `underlined` (ranges
-// of UTF-16 units: first, count) underlined on top of what the font itself asks for.
-TextLayout MakeLayout(Font& font, std::u16string_view text,
-                      const std::vector<std::pair<std::size_t, std::size_t>>& underlined = {});
+// of UTF-16 units: first, count) underlined on top of what the font itself asks for. Layouts
+// are kept for the next call with the same font, text and shape (a window repaints the same
+// texts over and over, and shaping is the dearest part of drawing text); the one answered is
+// valid until the next call.
+const TextLayout& MakeLayout(
+    Font& font, std::u16string_view text,
+    const std::vector<std::pair<std::size_t, std::size_t>>& underlined = {},
+    const LayoutShape& shape = {});
 
 // Logical extents of a layout in whole pixels.
 PangoRectangle PixelExtents(PangoLayout* layout);

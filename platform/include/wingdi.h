@@ -304,6 +304,13 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
 BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 
+// The context's objects (but its bitmap), colours, modes, position, origin and clip, kept on a
+// stack: SaveDC answers the new depth; RestoreDC takes back the state saved at `level`, or
+// with a negative level that many states back, dropping the later ones. An object deleted
+// since it was saved is replaced by the stock one.
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int level);
+
 // ---- Frames ----------------------------------------------------------------------------------
 // A one-pixel frame of `brush` just inside `rect`.
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);

@@ -300,6 +300,36 @@ TEST_F(DrawingTest, ClipRectanglesAndTheViewportOriginShapeWhatIsDrawn) {
     EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
 }
 
+TEST_F(DrawingTest, RestoreDCBringsBackWhatSaveDCKept) {
+    TestSurface surface(6, 6);
+    HDC dc = surface.dc();
+    HBRUSH red = CreateSolidBrush(kRed);
+    EXPECT_EQ(SaveDC(dc), 1);
+    SelectObject(dc, red);
+    SetTextColor(dc, kRed);
+    SetBkMode(dc, TRANSPARENT);
+    SetViewportOrgEx(dc, 1, 1, nullptr);
+    IntersectClipRect(dc, 0, 0, 2, 2);
+    EXPECT_EQ(SaveDC(dc), 2);
+    SetBkColor(dc, kRed);
+    EXPECT_TRUE(RestoreDC(dc, -1));  // back to the second state
+    EXPECT_EQ(GetBkColor(dc), kWhite);
+    EXPECT_EQ(GetTextColor(dc), kRed);
+    RECT all{0, 0, 6, 6};
+    FillRect(dc, &all, red);
+    EXPECT_EQ(surface.InkBounds().left, 1);
+    EXPECT_EQ(surface.InkBounds().right, 3);
+    EXPECT_TRUE(RestoreDC(dc, 1));
+    EXPECT_FALSE(RestoreDC(dc, 1)) << "nothing is saved any more";
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(GetTextColor(dc), kBlack);
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 6);
+    EXPECT_TRUE(DeleteObject(red));
+}
+
 TEST_F(DrawingTest, FramesInversionsAndFocusRectangles) {
     TestSurface surface(8, 6);
     HBRUSH red = CreateSolidBrush(kRed);

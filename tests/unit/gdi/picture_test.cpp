@@ -219,7 +219,16 @@ TEST_F(PictureTest, DamagedBitmapsAreRefused) {
         {"more rows than data", [](Bytes& b) { Put32(b, 22, 40); }},
         {"two planes", [](Bytes& b) { Put16(b, 26, 2); }},
         {"7 bits a pixel", [](Bytes& b) { Put16(b, 28, 7); }},
-        {"run-length compressed", [](Bytes& b) { Put32(b, 30, 1); }},
+        {"run lengths top-down",
+         [](Bytes& b) {
+             Put32(b, 22, static_cast<std::uint32_t>(-4));
+             Put32(b, 30, 1);
+         }},
+        {"run lengths at 24 bits",
+         [](Bytes& b) {
+             Put16(b, 28, 24);
+             Put32(b, 30, 1);
+         }},
         {"bit fields at 8 bits", [](Bytes& b) { Put32(b, 30, 3); }},
         {"300 colours at 8 bits", [](Bytes& b) { Put32(b, 46, 300); }},
         {"bits beyond the end", [](Bytes& b) { Put32(b, 10, 0x7FFFFFF0u); }},
@@ -242,6 +251,42 @@ TEST_F(PictureTest, DamagedBitmapsAreRefused) {
     for (std::size_t length = 0; length < dib.size(); ++length) {
         EXPECT_EQ(device::CreateBitmapFromPackedDib(std::span(dib.data(), length)), nullptr)
             << length;
+    }
+}
+
+struct RunLengthCase {
+    const char* name;
+    int bits;
+    std::vector<std::uint8_t> runs;
+    std::vector<int> bottomRow;  // colour table indices
+};
+
+TEST_F(PictureTest, RunLengthBitmapsDecodeAndEndWhereTheyShould) {
+    // 4 x 2, bottom row first: a run of four, the end of the line, then the top row: three
+    // literal indices 1, 2, 3 and a run of one 4, and the end of the picture.
+    const RunLengthCase cases[] = {
+        {"RLE8", 8, {4, 9, 0, 0, 0, 3, 1, 2, 3, 0, 1, 4, 0, 1}, {9, 9, 9, 9}},
+        {"RLE4", 4, {4, 0x9A, 0, 0, 0, 3, 0x12, 0x30, 1, 0x40, 0, 1}, {9, 10, 9, 10}},
+    };
+    for (const RunLengthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture header{4, 2, c.bits, kSixteen, [](int, int) { return 0u; }};
+        Bytes dib = PackedDib(header, false);
+        dib.resize(40 + kSixteen.size() * 4);
+        Put32(dib, 16, c.bits == 8 ? 1 : 2);
+        for (std::uint8_t byte : c.runs) dib.push_back(std::byte(byte));
+        HBITMAP bitmap = device::CreateBitmapFromPackedDib(dib);
+        ASSERT_NE(bitmap, nullptr);
+        std::vector<COLORREF> shown = ReadBack(bitmap, 4, 2);
+        const int topRow[] = {1, 2, 3, 4};
+        for (std::size_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(shown[x], kSixteen[topRow[x]]) << x;
+            EXPECT_EQ(shown[4 + x], kSixteen[c.bottomRow[x]]) << x;
+        }
+        EXPECT_TRUE(DeleteObject(bitmap));
+        // Without its end-of-picture escape the data is refused.
+        Bytes cut(dib.begin(), dib.end() - 2);
+        EXPECT_EQ(device::CreateBitmapFromPackedDib(cut), nullptr);
     }
 }
 
