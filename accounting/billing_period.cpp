@@ -50,12 +50,24 @@ BillingPeriod CurrentBillingPeriod(const CounterRecord* record) {
     return period;
 }
 
+// Where a date the clock cannot give lies: the billing dates before 1601 come before every
+// clock reading, those after 30827 after every one. 0 for a date the clock can give.
+static int OutOfRangeSide(const SYSTEMTIME& date, BOOL converted) {
+    if (converted) {
+        return 0;
+    }
+    return date.wYear < 1601 ? -1 : 1;
+}
+
 // -1, 0 or 1 as `first` lies before, at or after `second`, to the millisecond.
 static LONG CompareTimes(const SYSTEMTIME& first, const SYSTEMTIME& second) {
     FILETIME firstTime{};
     FILETIME secondTime{};
-    SystemTimeToFileTime(&first, &firstTime);
-    SystemTimeToFileTime(&second, &secondTime);
+    const int firstSide = OutOfRangeSide(first, SystemTimeToFileTime(&first, &firstTime));
+    const int secondSide = OutOfRangeSide(second, SystemTimeToFileTime(&second, &secondTime));
+    if (firstSide != 0 || secondSide != 0) {
+        return firstSide < secondSide ? -1 : firstSide > secondSide ? 1 : 0;
+    }
     return CompareFileTime(&firstTime, &secondTime);
 }
 

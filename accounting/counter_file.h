@@ -11,7 +11,8 @@ constexpr DWORD kCounterRetryWaitMs = 200;
 bool ReadCounterFile(LPCWSTR path, CounterRecord* record, int attempts);
 // ReadCounterFile that also tells whether the file was short or damaged and had to be repaired.
 bool ReadCounterFileChecked(LPCWSTR path, CounterRecord* record, int attempts, bool* repaired);
-// True when the file was opened and the 160 bytes written at its start; never truncates.
+// True when the file was opened and the 160 bytes written at its start; never truncates. A
+// missing file is created whole (written aside, then moved into place).
 bool WriteCounterFile(LPCWSTR path, const CounterRecord* record, int attempts);
 
 // WriteCounterFile(counterPath, &counterRecord, 5).

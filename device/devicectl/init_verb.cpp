@@ -21,6 +21,7 @@ int RunInit(const std::vector<std::string>& args) {
         PrintVerbHelp("init [--profile NAME]",
                       "Creates the device at its root (file system, clock, run-time state) with\n"
                       "the named profile; on an existing device, only the profile is replaced.\n"
+                      "A device is made only in a new or empty directory.\n"
                       "The default profile is the first of the known ones.\n");
         std::printf("\nknown profiles: %s\n", KnownProfileNames().c_str());
         return kExitSuccess;
@@ -37,9 +38,12 @@ int RunInit(const std::vector<std::string>& args) {
         return UsageError(
             "init", "unknown profile \"" + profile + "\"; known profiles: " + KnownProfileNames());
     }
+    // The root as named, not device::Root(): that would make a default device first.
+    const std::filesystem::path root =
+        std::filesystem::absolute(device::DefaultRootPath()).lexically_normal();
     std::string error;
-    if (!device::CreateDevice(device::Root(), profile, &error)) return Fail("init", error);
-    std::printf("device at %s, profile %s\n", device::Root().c_str(), profile.c_str());
+    if (!device::CreateDevice(root, profile, &error)) return Fail("init", error);
+    std::printf("device at %s, profile %s\n", root.c_str(), profile.c_str());
     return kExitSuccess;
 }
 

@@ -14,16 +14,20 @@ int RunInstall(const std::vector<std::string>& args) {
             "install PROGRAM DEVICE-DIR [--name NAME]",
             "Makes the host executable PROGRAM part of the device: a link to it in the\n"
             "device directory DEVICE-DIR (created if needed), named NAME or like the\n"
-            "program. Prints the device path to start it by.\n\n"
+            "program; the name ends in .exe and holds no \\ or /, so that run can start\n"
+            "it. Prints the device path to start it by.\n\n"
             "example: devicectl install build/app/Quorvel.exe '\\Program Files\\Quorvel'\n");
         return kExitSuccess;
     }
     std::vector<std::string> positional;
     std::string name;
+    bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--name" && i + 1 < args.size()) {
+        if (options && args[i] == "--") {
+            options = false;
+        } else if (options && args[i] == "--name" && i + 1 < args.size()) {
             name = args[++i];
-        } else if (args[i].starts_with("--")) {
+        } else if (options && args[i].starts_with("--")) {
             return UsageError("install", "unknown option " + args[i]);
         } else {
             positional.push_back(args[i]);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/root.h"
@@ -27,18 +28,49 @@ void UseRootDirectory(const std::string& dir) {
     device::UseRoot(root);
 }
 
+// Every verb but init works on a device that exists: a directory named by --root or
+// $DEVICE_ROOT must be one already; the default device is made on first use. False with the
+// reason on stderr.
+bool DeviceIsThere(bool named) {
+    const std::filesystem::path root =
+        std::filesystem::absolute(device::DefaultRootPath()).lexically_normal();
+    const device::RootInspection inspection = device::InspectRoot(root);
+    if (inspection.kind == device::RootKind::kRefused) {
+        std::fprintf(stderr, "devicectl: %s\n", inspection.reason.c_str());
+        return false;
+    }
+    if (inspection.kind == device::RootKind::kVacant && named) {
+        std::fprintf(stderr,
+                     "devicectl: %s is not a device\n(create one with: devicectl --root '%s' "
+                     "init)\n",
+                     root.c_str(), root.c_str());
+        return false;
+    }
+    const std::string fault = device::RootFault();
+    if (!fault.empty()) std::fprintf(stderr, "devicectl: %s\n", fault.c_str());
+    return fault.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
+    const char* environmentRoot = std::getenv("DEVICE_ROOT");
+    bool named = environmentRoot != nullptr && *environmentRoot != 0;
     std::size_t i = 0;
     for (; i < words.size() && words[i].starts_with("-"); ++i) {
         if (words[i] == "--help" || words[i] == "-h") {
             PrintUsage(stdout);
             return devicectl::kExitSuccess;
         }
-        if (words[i] == "--root" && i + 1 < words.size()) {
+        if (words[i] == "--root") {
+            if (i + 1 == words.size() || words[i + 1].empty()) {
+                std::fprintf(stderr, "devicectl: --root needs a directory\n\n");
+                PrintUsage(stderr);
+                return devicectl::kExitUsage;
+            }
             UseRootDirectory(words[++i]);
+            named = true;
             continue;
         }
         std::fprintf(stderr, "devicectl: unknown option %s\n\n", words[i].c_str());
@@ -56,6 +88,10 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return devicectl::kExitUsage;
     }
-    return verb->run(
-        std::vector<std::string>(words.begin() + static_cast<long>(i) + 1, words.end()));
+    const std::vector<std::string> args(words.begin() + static_cast<long>(i) + 1, words.end());
+    const bool makesDevice = std::string_view(verb->name) == "init";
+    if (!makesDevice && !devicectl::WantsHelp(args) && !DeviceIsThere(named)) {
+        return devicectl::kExitFailure;
+    }
+    return verb->run(args);
 }

@@ -33,6 +33,10 @@ int RunRun(const std::vector<std::string>& args) {
     std::size_t i = 0;
     bool wait = false;
     for (; i < args.size() && args[i].starts_with("-"); ++i) {
+        if (args[i] == "--") {  // the end of the options
+            ++i;
+            break;
+        }
         if (args[i] == "--help" || args[i] == "-h") {
             PrintVerbHelp("run [--wait] DEVICE-PATH [ARGS...]",
                           "Starts the device program at DEVICE-PATH with ARGS as its command line\n"

@@ -21,13 +21,24 @@ std::string Peer(const device::SmsRecord& record) {
     return joined.empty() ? "-" : joined;
 }
 
+// The text on one line, every character shown: line ends as \n, NUL as \0, other control
+// characters (but tab) as \xHH; a CR before a line end is left out.
 std::string OneLine(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\n') {
             out += "\\n";
-        } else if (c != '\r') {
-            out += c;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        } else if (c == 0) {
+            out += "\\0";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
         }
     }
     return out;

@@ -39,6 +39,11 @@ const char kDetails[] =
     "deleted) or Sent Items (or sent), in any case. ID is the number printed by compose, send,\n"
     "receive and list. Exit status: 0 done, 1 failed, 2 bad arguments.\n";
 
+// How texts pass the command line and how the plain list shows them.
+const char kTextDetails[] =
+    "After \"--\" every word is an argument, so a TEXT may start with a dash. The plain\n"
+    "list shows line ends as \\n, NUL as \\0 and other control characters as \\xHH.\n";
+
 struct Args {
     std::vector<std::string> positional;
     std::vector<std::u16string> to;
@@ -54,7 +59,12 @@ bool Parse(const std::vector<std::string>& words, const std::string& allowed, Ar
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         bool takesValue = word == "--to" || word == "--from";
-        if (!word.starts_with("--") || word == "--") {
+        if (word == "--") {  // the end of the options
+            args->positional.insert(args->positional.end(),
+                                    words.begin() + static_cast<long>(i) + 1, words.end());
+            return true;
+        }
+        if (!word.starts_with("--")) {
             args->positional.push_back(word);
             continue;
         }
@@ -243,7 +253,7 @@ int FailNext(const std::vector<std::string>& words) {
 int RunSms(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError(kVerb, "no command given");
     if (devicectl::WantsHelp(args)) {
-        devicectl::PrintVerbHelp(kUsage, kDetails);
+        devicectl::PrintVerbHelp(kUsage, (std::string(kDetails) + kTextDetails).c_str());
         return devicectl::kExitSuccess;
     }
     const std::string& command = args[0];

@@ -35,7 +35,8 @@ const Verb* FindVerb(const std::string& name) {
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(),
+    const auto end = std::find(args.begin(), args.end(), "--");
+    return std::any_of(args.begin(), end,
                        [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 

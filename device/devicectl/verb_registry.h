@@ -32,7 +32,8 @@ struct VerbRegistrar {
 std::vector<Verb> RegisteredVerbs();
 const Verb* FindVerb(const std::string& name);
 
-// True when args hold "--help" or "-h".
+// True when args hold "--help" or "-h" before any "--" (which ends the options: every word
+// after it is an argument, even one that starts with a dash).
 bool WantsHelp(const std::vector<std::string>& args);
 
 // Prints "usage: devicectl <usage>" and the details to stdout.

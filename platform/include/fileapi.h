@@ -46,4 +46,5 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
 DWORD GetFileAttributesW(LPCWSTR fileName);
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 #endif  // RC_INVOKED

@@ -6,12 +6,17 @@
 //   profile        the device profile, "key=value" lines (see profiles.cpp)
 //   clock_offset   the device clock's offset from the host clock, in milliseconds, as text
 //   store.db       the message store
+// Every file in a root is 0600 and every directory 0700. A directory that holds anything else
+// is never turned into a device.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -30,6 +35,7 @@ struct RootState {
     fs::path root;
     bool chosen = false;
     bool ready = false;
+    std::string fault;  // why the root is no device, once looked at
     unsigned generation = 1;
 };
 
@@ -72,6 +78,31 @@ bool WriteTextFileIfMissing(const fs::path& file, std::string_view text) {
     return ok;
 }
 
+// The files of a device root that are the device user's alone. The store's files are made
+// here before the store is first opened: SQLite gives its -wal and -shm files the mode of the
+// database file.
+constexpr std::string_view kPrivateFiles[] = {"profile",      "clock_offset", "store.db",
+                                              "store.db-wal", "store.db-shm", "store.db-journal"};
+
+// Names a device root holds (also while one is being made, its profile written last).
+bool IsDeviceEntry(std::string_view name) {
+    for (std::string_view file : kPrivateFiles) {
+        if (name == file) return true;
+    }
+    return name == "fs" || name == "run" || name == "profile.new";
+}
+
+void MakeFilesPrivate(const fs::path& root) {
+    for (std::string_view name : kPrivateFiles) {
+        const fs::path file = root / name;
+        struct stat info {};
+        if (lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_mode & 07777) != 0600) {
+            chmod(file.c_str(), 0600);
+        }
+    }
+}
+
 bool MakeLayout(const fs::path& root, std::string* error) {
     for (const fs::path& dir : {root, root / "fs", root / "fs" / "Windows",
                                 root / "fs" / "Program Files", root / "run"}) {
@@ -80,10 +111,12 @@ bool MakeLayout(const fs::path& root, std::string* error) {
             return false;
         }
     }
-    if (!WriteTextFileIfMissing(root / "clock_offset", "0\n")) {
-        if (error) *error = "cannot create the clock offset in " + root.string();
+    if (!WriteTextFileIfMissing(root / "clock_offset", "0\n") ||
+        !WriteTextFileIfMissing(root / "store.db", "")) {
+        if (error) *error = "cannot create the device's files in " + root.string();
         return false;
     }
+    MakeFilesPrivate(root);
     return true;
 }
 
@@ -101,17 +134,59 @@ bool BuildDevice(const fs::path& root, std::string_view profileName, std::string
     return true;
 }
 
-// Makes sure a device exists at `root`, with the default profile if it has none yet.
-void EnsureDevice(const fs::path& root) {
-    std::error_code ignored;
-    if (fs::exists(root / "profile", ignored)) {
-        MakeLayout(root, nullptr);
-        return;
+// Looks into an existing directory: a device, empty (or a device being made), or neither.
+RootInspection InspectDirectory(const fs::path& root) {
+    struct stat info {};
+    if (stat((root / "profile").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return {RootKind::kDevice, {}};
     }
-    BuildDevice(root, kDefaultProfile, nullptr);
+    DIR* stream = opendir(root.c_str());
+    if (!stream) {
+        return {RootKind::kRefused, "cannot read " + root.string() + ": " + std::strerror(errno)};
+    }
+    bool foreign = false;
+    while (const dirent* entry = readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && !IsDeviceEntry(name)) foreign = true;
+    }
+    closedir(stream);
+    if (foreign) {
+        return {RootKind::kRefused, root.string() + " is not a device (it holds other files)"};
+    }
+    return {RootKind::kVacant, {}};
+}
+
+// Makes sure a device exists at `root`, with the default profile if the directory is new or
+// empty; any other directory is left alone. Empty when the device is ready, else the reason.
+std::string PrepareDevice(const fs::path& root) {
+    const RootInspection inspection = InspectRoot(root);
+    std::string error;
+    switch (inspection.kind) {
+        case RootKind::kDevice:
+            MakeLayout(root, nullptr);
+            return {};
+        case RootKind::kVacant:
+            return BuildDevice(root, kDefaultProfile, &error) ? std::string() : error;
+        case RootKind::kRefused:
+            break;
+    }
+    return inspection.reason;
 }
 
 }  // namespace
+
+RootInspection InspectRoot(const fs::path& root) {
+    if (root.empty()) return {RootKind::kRefused, "no device directory given"};
+    struct stat info {};
+    if (stat(root.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {RootKind::kVacant, {}};
+        return {RootKind::kRefused, "cannot reach " + root.string() + ": " + std::strerror(errno)};
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return {RootKind::kRefused, root.string() + " is not a directory"};
+    }
+    return InspectDirectory(root);
+}
 
 unsigned RootGeneration() {
     RootState& state = State();
@@ -127,10 +202,17 @@ const fs::path& Root() {
         state.chosen = true;
     }
     if (!state.ready) {
-        EnsureDevice(state.root);
+        state.fault = PrepareDevice(state.root);
         state.ready = true;
     }
     return state.root;
+}
+
+std::string RootFault() {
+    Root();
+    RootState& state = State();
+    std::lock_guard guard(state.lock);
+    return state.fault;
 }
 
 void UseRoot(const fs::path& root) {
@@ -143,6 +225,13 @@ void UseRoot(const fs::path& root) {
 }
 
 bool CreateDevice(const fs::path& root, std::string_view profileName, std::string* error) {
+    const RootInspection inspection = InspectRoot(root);
+    if (inspection.kind == RootKind::kRefused) {
+        if (error) {
+            *error = inspection.reason + "; a device is made only in a new or empty directory";
+        }
+        return false;
+    }
     if (!BuildDevice(root, profileName, error)) return false;
     RootState& state = State();
     std::lock_guard guard(state.lock);

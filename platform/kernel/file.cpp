@@ -4,14 +4,21 @@
 // with share mode 0 takes an exclusive lock, any other open a shared one, both without waiting,
 // so an exclusive open excludes every other open of the file and fails while another is open.
 // The lock goes with the descriptor: it is released on CloseHandle and when the process dies.
+//
+// Whatever changes the file system (an open for writing or creating, deletion, a new
+// directory, a move) reaches its file without following symbolic links (confined_path.h): an
+// installed program is a link to a host file, and writing through the device must never
+// change it. Such an open fails with ERROR_ACCESS_DENIED; reading follows links.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
+#include "confined_path.h"
 #include "device/root.h"
 #include "errhandlingapi.h"
 #include "fileapi.h"
@@ -57,6 +64,7 @@ DWORD ErrorFor(int error, const std::filesystem::path& hostPath) {
         case EPERM:
         case EISDIR:
         case EROFS:
+        case ELOOP:
             return ERROR_ACCESS_DENIED;
         case EMFILE:
         case ENFILE:
@@ -99,9 +107,16 @@ bool Exists(const std::filesystem::path& host) {
     return stat(host.c_str(), &info) == 0;
 }
 
+// True for an open that may change the file system: writing, creating or truncating.
+bool ChangesFiles(DWORD access, DWORD disposition) {
+    return (access & GENERIC_WRITE) != 0 || disposition != OPEN_EXISTING;
+}
+
 // Opens, locks and, where asked, truncates; -1 with the last error set on failure.
 int OpenLocked(const std::filesystem::path& host, DWORD access, DWORD share, DWORD disposition) {
-    int fd = open(host.c_str(), OpenFlags(access, disposition), 0600);
+    const int flags = OpenFlags(access, disposition);
+    int fd = ChangesFiles(access, disposition) ? OpenConfined(host, flags, 0600)
+                                               : open(host.c_str(), flags, 0600);
     if (fd < 0) {
         SetLastError(ErrorFor(errno, host));
         return -1;
@@ -291,13 +306,19 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 // A file open anywhere on the device cannot be deleted: the deletion takes the exclusive lock
-// first.
+// first. A link is deleted itself.
 BOOL DeleteFileW(LPCWSTR fileName) {
     std::optional<std::filesystem::path> host = kernel::HostPathOf(fileName);
     if (!host) return FALSE;
-    int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    const kernel::ConfinedEntry entry = kernel::OpenConfinedParent(*host);
+    if (!entry.valid()) {
+        SetLastError(kernel::ErrorFor(errno, *host));
+        return FALSE;
+    }
+    int fd = openat(entry.directory(), entry.name(),
+                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == ELOOP) {  // a link: delete the link itself
-        if (unlink(host->c_str()) == 0) return TRUE;
+        if (unlinkat(entry.directory(), entry.name(), 0) == 0) return TRUE;
         SetLastError(kernel::ErrorFor(errno, *host));
         return FALSE;
     }
@@ -311,7 +332,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         SetLastError(ERROR_ACCESS_DENIED);
     } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         SetLastError(ERROR_SHARING_VIOLATION);
-    } else if (unlink(host->c_str()) != 0) {
+    } else if (unlinkat(entry.directory(), entry.name(), 0) != 0) {
         SetLastError(kernel::ErrorFor(errno, *host));
     } else {
         result = TRUE;
@@ -323,10 +344,38 @@ BOOL DeleteFileW(LPCWSTR fileName) {
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
     std::optional<std::filesystem::path> host = kernel::HostPathOf(pathName);
     if (!host) return FALSE;
-    if (mkdir(host->c_str(), 0700) == 0) return TRUE;
+    const kernel::ConfinedEntry entry = kernel::OpenConfinedParent(*host);
+    if (entry.valid() && mkdirat(entry.directory(), entry.name(), 0700) == 0) return TRUE;
     SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                  : errno == ENOENT ? ERROR_PATH_NOT_FOUND
                                    : kernel::ErrorFor(errno, *host));
+    return FALSE;
+}
+
+// Renames within the device; an existing file at the new name is not replaced.
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
+    std::optional<std::filesystem::path> from = kernel::HostPathOf(existingFileName);
+    if (!from) return FALSE;
+    std::optional<std::filesystem::path> to = kernel::HostPathOf(newFileName);
+    if (!to) return FALSE;
+    const kernel::ConfinedEntry source = kernel::OpenConfinedParent(*from);
+    if (!source.valid()) {
+        SetLastError(kernel::ErrorFor(errno, *from));
+        return FALSE;
+    }
+    const kernel::ConfinedEntry target = kernel::OpenConfinedParent(*to);
+    if (!target.valid()) {
+        SetLastError(kernel::ErrorFor(errno, *to));
+        return FALSE;
+    }
+    if (renameat2(source.directory(), source.name(), target.directory(), target.name(),
+                  RENAME_NOREPLACE) == 0) {
+        return TRUE;
+    }
+    const int error = errno;
+    SetLastError(error == EEXIST   ? ERROR_ALREADY_EXISTS
+                 : error == ENOENT ? kernel::ErrorFor(error, *from)
+                                   : kernel::ErrorFor(error, *to));
     return FALSE;
 }
 

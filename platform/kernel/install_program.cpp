@@ -1,9 +1,16 @@
-// Installing host programs into the device file system as symbolic links.
+// Installing host programs into the device file system as symbolic links: a rebuilt program is
+// what the device runs, without installing it again. Writes through the device never follow
+// these links (see file.cpp).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include "confined_path.h"
 #include "device/install.h"
 #include "device/root.h"
 
@@ -26,19 +33,51 @@ bool CheckProgram(const std::filesystem::path& program, std::string* error) {
     return true;
 }
 
-// Replaces an earlier link; refuses to replace anything else.
+// A name CreateProcessW can start a program by: one file name ending in ".exe" (any case).
+bool IsProgramName(std::string_view name) {
+    constexpr std::string_view kExtension = ".exe";
+    if (name.size() <= kExtension.size()) return false;
+    if (name.find_first_of(std::string_view("\\/\0", 3)) != std::string_view::npos) return false;
+    const std::string_view extension = name.substr(name.size() - kExtension.size());
+    for (std::size_t i = 0; i < kExtension.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(extension[i])) != kExtension[i]) return false;
+    }
+    return true;
+}
+
+// Makes the directories of `directory` below fs/ that are missing, each 0700, never through a
+// link.
+bool MakeDirectories(const std::filesystem::path& directory, std::string* error) {
+    const std::filesystem::path base = device::FileSystemRoot();
+    std::filesystem::path made = base;
+    for (const std::filesystem::path& name : directory.lexically_relative(base)) {
+        if (name.empty() || name == ".") continue;
+        made /= name;
+        const kernel::ConfinedEntry entry = kernel::OpenConfinedParent(made);
+        if (!entry.valid() ||
+            (::mkdirat(entry.directory(), entry.name(), 0700) != 0 && errno != EEXIST)) {
+            return Fail(error, made.string() + ": " + std::strerror(errno));
+        }
+    }
+    return true;
+}
+
+// Replaces an earlier link; refuses to replace anything else. Placed without following links,
+// so it cannot land outside the device.
 bool PlaceLink(const std::filesystem::path& target, const std::filesystem::path& link,
                std::string* error) {
+    const kernel::ConfinedEntry entry = kernel::OpenConfinedParent(link);
+    if (!entry.valid()) return Fail(error, link.string() + ": " + std::strerror(errno));
     struct stat info {};
-    if (::lstat(link.c_str(), &info) == 0) {
+    if (::fstatat(entry.directory(), entry.name(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISLNK(info.st_mode)) {
             return Fail(error, link.string() + " exists and is not an installed program");
         }
-        ::unlink(link.c_str());
+        ::unlinkat(entry.directory(), entry.name(), 0);
     }
-    std::error_code code;
-    std::filesystem::create_symlink(target, link, code);
-    if (code) return Fail(error, link.string() + ": " + code.message());
+    if (::symlinkat(target.c_str(), entry.directory(), entry.name()) != 0) {
+        return Fail(error, link.string() + ": " + std::strerror(errno));
+    }
     return true;
 }
 
@@ -55,18 +94,14 @@ std::optional<std::u16string> InstallProgram(const std::filesystem::path& hostPr
              "'\\Program Files\\Quorvel'");
         return std::nullopt;
     }
-    std::error_code code;
-    std::filesystem::create_directories(*directory, code);
-    if (code) {
-        Fail(error, directory->string() + ": " + code.message());
+    const std::string fileName = name.empty() ? hostProgram.filename().string() : std::string(name);
+    if (!IsProgramName(fileName)) {
+        Fail(error, "\"" + fileName +
+                        "\" cannot be started on the device: a program's name is one file name "
+                        "ending in .exe, without \\ or /");
         return std::nullopt;
     }
-    const std::filesystem::path fileName =
-        name.empty() ? hostProgram.filename() : std::filesystem::path(name);
-    if (fileName.empty() || fileName.has_parent_path() || fileName == "." || fileName == "..") {
-        Fail(error, "not a file name: " + fileName.string());
-        return std::nullopt;
-    }
+    if (!MakeDirectories(*directory, error)) return std::nullopt;
     const std::filesystem::path link = *directory / fileName;
     if (!PlaceLink(std::filesystem::absolute(hostProgram).lexically_normal(), link, error)) {
         return std::nullopt;

@@ -1,10 +1,14 @@
 // Attaching this host process to its device: the registration in the process table and the
-// datagram socket (run/sock, 0600, credentials passed). Both stay when the process ends: it
-// stops counting as live by itself (see process_table.cpp), and a receiver can still accept
-// what it sent just before its end — unregistering on the way out would make such a sender
-// look like a live process that is none of the device's.
+// datagram socket (run/sock, 0600 from the moment it exists, credentials passed).
+//
+// At a normal exit both go. A receiver may still be about to check a datagram the process sent
+// just before, and a sender that runs without a registration would look like a process that
+// is none of the device's: so the registration goes only once a departure mark, which the
+// kernel removes when the process ends, stands in for it (departure.h). Entries left by a
+// process that was killed are removed once it is found ended (process_table.cpp).
 #include "process_attach.h"
 
+#include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +16,7 @@
 
 #include <mutex>
 
+#include "departure.h"
 #include "device/channel.h"
 #include "device/root.h"
 #include "host_process.h"
@@ -37,6 +42,15 @@ Attachment& State() {
     return *state;
 }
 
+// True when the socket file at `path` is the owner's alone.
+bool IsPrivateSocket(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           (info.st_mode & 07777) == 0600;
+}
+
+// The socket's own mode, set before bind, is the mode its file is created with (less the
+// umask), so the file is never reachable with a wider one.
 int BindSocket(const std::filesystem::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -44,12 +58,36 @@ int BindSocket(const std::filesystem::path& path) {
     SocketAddress address(path);
     ::unlink(path.c_str());
     if (!address.valid() || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        ::bind(fd, address.get(), address.size()) != 0 || ::chmod(path.c_str(), 0600) != 0) {
+        ::fchmod(fd, 0600) != 0 || ::bind(fd, address.get(), address.size()) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (!IsPrivateSocket(path)) {
         ::close(fd);
         ::unlink(path.c_str());
         return -1;
     }
     return fd;
+}
+
+void LeaveLocked(Attachment& state) {
+    if (!state.attached || state.owner != ::getpid()) return;
+    ::unlink(state.socketPath.c_str());
+    if (MarkDeparture(state.root, state.info.pid, state.info.startStamp)) {
+        ::unlink(state.registration.c_str());
+    }
+    ::close(state.socket);
+    state.socket = -1;
+    state.attached = false;
+}
+
+// At a normal exit: the socket and the registration go, the registration once the departure
+// mark stands in for it (without the mark it stays, to be removed once found ended).
+void LeaveAtExit() {
+    Attachment& state = State();
+    std::unique_lock guard(state.lock, std::try_to_lock);
+    if (!guard.owns_lock()) return;
+    LeaveLocked(state);
 }
 
 // Forgets an attachment inherited through fork without touching the parent's files.
@@ -77,6 +115,12 @@ bool IsCurrent(const Attachment& state) {
 }
 
 }  // namespace
+
+void LeaveDevice() {
+    Attachment& state = State();
+    std::lock_guard guard(state.lock);
+    LeaveLocked(state);
+}
 
 int OwnSocket() {
     Attachment& state = State();
@@ -112,6 +156,9 @@ bool AttachProcess(std::u16string_view deviceExePath) {
     if (!host) return false;
     ProcessInfo info{static_cast<DWORD>(pid), host->startStamp, std::u16string(deviceExePath)};
     if (!MakeProcessDirectories()) return false;
+    RemoveStaleEntries();
+    static const bool leavesAtExit = ::atexit(LeaveAtExit) == 0;
+    static_cast<void>(leavesAtExit);
     const std::filesystem::path socketPath = SocketPath(info.pid, info.startStamp);
     const int fd = BindSocket(socketPath);
     if (fd < 0) return false;

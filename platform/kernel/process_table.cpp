@@ -1,6 +1,7 @@
 // The device's process table: registration, lookup and listing of live device processes.
 // A process that ended without unregistering (a crash, a kill) is told apart by its start
-// stamp, and its leftovers are removed the next time the table is listed.
+// stamp, and its leftovers are removed whenever the table is listed and whenever a process
+// attaches.
 #include "process_table.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "departure.h"
 #include "device/root.h"
 #include "device/utf16.h"
 #include "host_process.h"
@@ -111,11 +113,26 @@ void RemoveRegistration(DWORD pid, std::uint64_t startStamp) {
     RemoveLeftovers(EntryKey{pid, startStamp, false});
 }
 
+void RemoveStaleEntries() {
+    std::error_code error;
+    for (const std::filesystem::path& dir : {ProcessDirectory(), SocketDirectory()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+            const auto key = ParseEntryName(entry.path().filename().native());
+            if (key && !IsHostProcessRunning(static_cast<pid_t>(key->pid), key->stamp)) {
+                std::filesystem::remove(entry.path(), error);
+                if (!key->temporary) RemoveLeftovers(*key);
+            }
+        }
+    }
+}
+
 std::optional<std::uint64_t> FindProcessStamp(DWORD pid) {
     const auto host = ReadHostProcess(static_cast<pid_t>(pid));
     if (!host || host->state == 'Z' || host->state == 'X') return std::nullopt;
     const std::filesystem::path file = ProcessDirectory() / EntryName(pid, host->startStamp);
-    if (::access(file.c_str(), F_OK) != 0) return std::nullopt;
+    if (::access(file.c_str(), F_OK) != 0 && !IsDeparting(pid, host->startStamp)) {
+        return std::nullopt;
+    }
     return host->startStamp;
 }
 
@@ -133,17 +150,14 @@ namespace device {
 
 std::vector<ProcessInfo> ListProcesses() {
     using namespace kernel::proc;
+    RemoveStaleEntries();
     std::vector<ProcessInfo> live;
     std::error_code error;
     const std::filesystem::path dir = ProcessDirectory();
     for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
         const auto key = ParseEntryName(entry.path().filename().native());
-        if (!key) continue;
-        if (!IsHostProcessRunning(static_cast<pid_t>(key->pid), key->stamp)) {
-            RemoveLeftovers(*key);
-            continue;
-        }
-        if (key->temporary) continue;
+        if (!key || key->temporary) continue;
+        if (!IsHostProcessRunning(static_cast<pid_t>(key->pid), key->stamp)) continue;
         if (auto exe = ReadExePath(entry.path())) live.push_back({key->pid, key->stamp, *exe});
     }
     std::sort(live.begin(), live.end(),

@@ -25,11 +25,16 @@ std::filesystem::path SocketPath(DWORD pid, std::uint64_t startStamp);
 bool WriteRegistration(const device::ProcessInfo& info);
 void RemoveRegistration(DWORD pid, std::uint64_t startStamp);
 
+// Removes the registrations and sockets of processes that have ended (a socket bound by a
+// process killed before it registered included).
+void RemoveStaleEntries();
+
 // The live device process with this pid, if there is one.
 std::optional<device::ProcessInfo> FindProcess(DWORD pid);
 
 // The start stamp of the live device process with this pid, if there is one (cheaper than
-// FindProcess: the executable path is not read).
+// FindProcess: the executable path is not read); also while it exits with its departure mark
+// bound.
 std::optional<std::uint64_t> FindProcessStamp(DWORD pid);
 
 }  // namespace kernel::proc

@@ -19,6 +19,10 @@
 //   captionHeight, softKeyBarHeight, store (one line per message store, in table order),
 //   smsStore, smsTextInBody (0 or 1), smsSendDelayMs, locale.
 // Keys left out keep the value of the default profile; unknown keys are ignored.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <fstream>
 #include <memory>
@@ -173,14 +177,15 @@ bool WriteProfileFile(const std::filesystem::path& file, const Profile& profile)
         << "locale=" << profile.locale << "\n";
     std::filesystem::path temporary = file;
     temporary += ".new";
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream << out.str();
-        if (!stream.flush()) return false;
-    }
+    const std::string text = out.str();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::fchmod(fd, 0600) == 0 &&
+                         ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
     std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    return !error;
+    if (written) std::filesystem::rename(temporary, file, error);
+    return written && !error;
 }
 
 std::optional<Profile> ReadProfileFile(const std::filesystem::path& file) {

@@ -42,9 +42,11 @@ struct ProcessInfo {
 
 // Registers this host process as a process of the current device (device::Root()), with its
 // socket. Idempotent; after device::UseRoot points elsewhere, or in a forked child, it registers
-// anew. `deviceExePath` is the device path it was started by. The registration is not removed at
-// exit; a process that ends (however) stops counting as live by itself, and the leftovers are
-// cleared the next time the table is listed.
+// anew. `deviceExePath` is the device path it was started by. At a normal exit the socket and
+// the registration are removed (what the process sent just before is still taken: a mark that
+// ends with the process stands in for the registration). A process that ends otherwise stops
+// counting as live by itself; leftovers are cleared whenever the table is listed and whenever
+// a process attaches.
 bool AttachProcess(std::u16string_view deviceExePath);
 bool IsAttached();
 // Unregisters at once and closes the socket (tests, and processes that stop taking part).

@@ -10,8 +10,22 @@
 namespace device {
 
 // $DEVICE_ROOT, else $XDG_DATA_HOME/quorvel-device, else ~/.local/share/quorvel-device.
-// Created with the default profile on first use.
+// Created with the default profile on first use when the directory is new or empty; a
+// directory that holds anything else is left alone (see RootFault).
 const std::filesystem::path& Root();
+
+// Empty while Root() is a device, else why it is none (it is not a directory, cannot be read,
+// or holds files of its own).
+std::string RootFault();
+
+// What a directory is to the device: a device, a place where one may be made (it does not
+// exist yet, or is empty), or neither, with the reason.
+enum class RootKind { kDevice, kVacant, kRefused };
+struct RootInspection {
+    RootKind kind;
+    std::string reason;  // for kRefused
+};
+RootInspection InspectRoot(const std::filesystem::path& root);
 
 // The root the environment names, as Root() chooses it when UseRoot was not called.
 std::filesystem::path DefaultRootPath();
@@ -19,8 +33,9 @@ std::filesystem::path DefaultRootPath();
 // Points this process at another device root (tests); it is created on first use if needed.
 void UseRoot(const std::filesystem::path& root);
 
-// Creates a device at `root` with the named profile (see profile.h). False with a message in
-// `error` when the profile name is unknown or the directory cannot be made.
+// Creates a device at `root` with the named profile (see profile.h), or gives an existing
+// device that profile. False with a message in `error` when the profile name is unknown, the
+// directory cannot be made, or it is neither a device nor new or empty.
 bool CreateDevice(const std::filesystem::path& root, std::string_view profileName,
                   std::string* error);
 

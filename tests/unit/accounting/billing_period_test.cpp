@@ -172,6 +172,15 @@ TEST_F(BillingCheckTest, ActsAtTheExactBoundaries) {
         {At(2007, 2, 28), 30, At(2007, 3, 29, 23, 59, 59, 999), Move},
         {At(2007, 2, 28), 30, At(2007, 3, 30, 0, 0, 0, 0), Roll},
         {At(2007, 2, 28), 30, At(2007, 2, 27, 23, 59, 59, 999), Early},
+        // The clock's first and last months: billing dates outside its range lie before
+        // (December 1600) or after (1 January 30828 on) every reading it can give.
+        {At(30827, 11, 20), 15, At(30827, 11, 25), Move},
+        {At(30827, 11, 20), 15, At(30827, 12, 15, 0, 0, 0, 0), Roll},
+        {At(30827, 11, 20), 15, At(30827, 12, 31, 23, 59, 59, 999), Roll},
+        {At(30827, 12, 20), 15, At(30827, 12, 31, 23, 59, 59, 999), Move},
+        {At(30827, 12, 20), 15, At(30827, 12, 14, 23, 59, 59, 999), Early},
+        {At(1601, 1, 10), 15, At(1601, 1, 1, 0, 0, 0, 0), Move},
+        {At(1601, 1, 10), 15, At(1601, 1, 15, 0, 0, 0, 0), Roll},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(Text(c.stored) + " b=" + std::to_string(c.billingDay) + " now " + Text(c.now) +

@@ -75,13 +75,17 @@ void ExpectOpen(const CreateFileCall& call, DWORD access, DWORD disposition) {
     EXPECT_FALSE(call.templateFile);
 }
 
-// Unshared opens, and each save one WriteFile of the whole record.
+// Unshared opens, and each save one WriteFile of the whole record; the first one writes it
+// aside and moves it into place.
 TEST_F(CounterFileTest, OpensWithoutSharingAndWritesOnce) {
     LoadCounter();
-    ASSERT_EQ(CallLog().opens.size(), 2u);
+    ASSERT_EQ(CallLog().opens.size(), 3u);
     ExpectOpen(CallLog().opens[0], GENERIC_READ, OPEN_EXISTING);
-    ExpectOpen(CallLog().opens[1], GENERIC_WRITE, OPEN_ALWAYS);
+    ExpectOpen(CallLog().opens[1], GENERIC_WRITE, OPEN_EXISTING);
+    EXPECT_EQ(CallLog().opens[2].path, std::u16string(counterPath) + u".new");
+    EXPECT_EQ(CallLog().opens[2].disposition, static_cast<DWORD>(CREATE_ALWAYS));
     EXPECT_EQ(CallLog().writes, std::vector<DWORD>{160});
+    EXPECT_EQ(CallLog().moves, std::vector<std::u16string>{counterPath});
     CallLog() = PlatformCallLog{};
     LoadCounter();
     ASSERT_EQ(CallLog().opens.size(), 1u);
@@ -89,8 +93,59 @@ TEST_F(CounterFileTest, OpensWithoutSharingAndWritesOnce) {
     EXPECT_TRUE(CallLog().writes.empty()) << "a file that was read is not written back";
     ResetCounter();
     ASSERT_EQ(CallLog().opens.size(), 2u);
-    ExpectOpen(CallLog().opens[1], GENERIC_WRITE, OPEN_ALWAYS);
+    ExpectOpen(CallLog().opens[1], GENERIC_WRITE, OPEN_EXISTING);
     EXPECT_EQ(CallLog().writes, std::vector<DWORD>{160});
+    EXPECT_TRUE(CallLog().moves.empty()) << "an existing file is written in place";
+}
+
+// Wherever a process dies during a save, counter.dat is missing or holds a whole record: its
+// size is sampled before and after every platform call of the save.
+TEST_F(CounterFileTest, FileIsNeverShorterThanARecord) {
+    const CounterRecord record = RecordOn(2007, 3, 15, 10);
+    std::vector<long> sizes;
+    CallLog().around = [&] {
+        const auto bytes = CounterBytes();
+        sizes.push_back(bytes ? static_cast<long>(bytes->size()) : -1);
+    };
+    RemoveCounterFile();
+    ASSERT_TRUE(WriteCounterFile(counterPath, &record, 5));
+    EXPECT_EQ(CounterBytes(), LittleEndianBytes(record));
+    ASSERT_TRUE(WriteCounterFile(counterPath, &record, 5));
+    CallLog().around = nullptr;
+    ASSERT_FALSE(sizes.empty());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_TRUE(sizes[i] == -1 || sizes[i] == 160) << "sample " << i << ": " << sizes[i];
+    }
+}
+
+// A stale file aside (a creation that was killed) and a file another writer created meanwhile.
+TEST_F(CounterFileTest, CreationCopesWithLeftoversAndRivals) {
+    const CounterRecord record = RecordOn(2007, 3, 15, 10);
+    const std::u16string aside = std::u16string(counterPath) + u".new";
+    HANDLE stale = CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(stale, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(stale, "junk", 4, &written, nullptr);
+    CloseHandle(stale);
+    ASSERT_TRUE(WriteCounterFile(counterPath, &record, 5));
+    EXPECT_EQ(CounterBytes(), LittleEndianBytes(record));
+    EXPECT_EQ(GetFileAttributesW(aside.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A rival creates the file between the failed open and the move: the move refuses to
+    // replace it and the record is written into it in place, keeping its tail.
+    RemoveCounterFile();
+    std::vector<uint8_t> rival(200, 0xEE);
+    CallLog().around = [&] {
+        if (!CallLog().moves.empty() && !CounterBytes()) WriteCounterBytes(rival);
+    };
+    ASSERT_TRUE(WriteCounterFile(counterPath, &record, 5));
+    CallLog().around = nullptr;
+    std::vector<uint8_t> expected = LittleEndianBytes(record);
+    expected.resize(200, 0xEE);
+    EXPECT_EQ(CounterBytes(), expected);
+    EXPECT_TRUE(CallLog().sleeps.empty());
+    EXPECT_EQ(GetFileAttributesW(aside.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(CounterFileTest, MissingFileReadsNothingAndWaitsNot) {

@@ -110,6 +110,46 @@ TEST_F(DevicectlSms, ReceiveReadMoveAndDelete) {
     EXPECT_NE(again.err.find("no message " + id), std::string::npos);
 }
 
+// "--" ends the options, so a text may start with a dash; the plain list shows every character
+// of a text, a NUL included.
+TEST_F(DevicectlSms, DashedTextsAndControlCharactersSurvive) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::u16string text;
+        std::string shown;  // the text in the plain list
+    };
+    const std::vector<Case> cases = {
+        {{"send", "--to", "+1", "--", "-h"}, "", u"-h", "-h"},
+        {{"compose", "--to", "+1", "--", "--to"}, "", u"--to", "--to"},
+        {{"compose", "--to", "+1", "--", "--help", "x"}, "", {}, {}},
+        {{"compose", "--to", "+1"},
+         std::string("a\0b\r\nc\x01\td", 9),
+         std::u16string(u"a\0b\r\nc\x01\td", 9),
+         "a\\0b\\nc\\x01\td"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Result result = Run(c.args, c.input);
+        if (c.shown.empty()) {
+            EXPECT_EQ(result.status, 2) << "two texts after --";
+            EXPECT_NE(result.err.find("one argument"), std::string::npos) << result.err;
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::int64_t number = Number(result);
+        const auto record = device::FindSms(number, nullptr);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->text, c.text);
+        const Result list = Run({"list"});
+        const std::string line = std::to_string(number) + "  ";
+        const std::size_t at = list.out.find(line);
+        ASSERT_NE(at, std::string::npos) << list.out;
+        const std::string rest = list.out.substr(at, list.out.find('\n', at) - at);
+        EXPECT_TRUE(rest.ends_with("  +1  " + c.shown)) << rest;
+    }
+}
+
 TEST_F(DevicectlSms, BadInputIsRefusedClearly) {
     struct Case {
         std::vector<std::string> args;

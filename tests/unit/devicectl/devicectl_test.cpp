@@ -1,13 +1,16 @@
 // devicectl as people and scripts use it: the built tool run against a temporary device.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/message_store.h"
 #include "temp_device_test.h"
 #include "tool_run.h"
 
@@ -19,16 +22,39 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A bare temporary device per case, which devicectl makes on first use; probes still running
-// at the end are ended with the device.
+// A temporary device per case (devicectl works only on a device that exists); probes still
+// running at the end are ended with the device.
 class DevicectlTest : public test_support::TempDeviceTest {
   protected:
-    DevicectlTest() : TempDeviceTest({.prefix = "quorvel-ctl", .profile = nullptr}) {}
+    DevicectlTest() : TempDeviceTest({.prefix = "quorvel-ctl", .profile = "smartphone5"}) {}
 
     // Runs devicectl; DEVICE_ROOT names this test's device.
     Outcome Run(std::vector<std::string> args) {
         args.insert(args.begin(), DEVICECTL_PROGRAM);
         return test_support::RunTool(args, device().base());
+    }
+
+    // Runs devicectl with DEVICE_ROOT, XDG_DATA_HOME and HOME as `environment` gives them
+    // ({name, value} pairs; the others unset).
+    Outcome RunWith(const std::vector<std::pair<std::string, std::string>>& environment,
+                    std::vector<std::string> args) {
+        static const char* const kNames[] = {"DEVICE_ROOT", "XDG_DATA_HOME", "HOME"};
+        std::vector<std::optional<std::string>> saved;
+        for (const char* name : kNames) {
+            const char* value = ::getenv(name);
+            saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        const Outcome outcome = Run(std::move(args));
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i]) {
+                ::setenv(kNames[i], saved[i]->c_str(), 1);
+            } else {
+                ::unsetenv(kNames[i]);
+            }
+        }
+        return outcome;
     }
 
     void InstallProbe() {
@@ -132,6 +158,10 @@ TEST_F(DevicectlTest, FailuresExitWithOneAndAMessage) {
     const std::vector<Case> cases = {
         {{"install", (device().base() / "missing").string(), "\\Program Files\\X"}, "no such file"},
         {{"install", PROBE_PROGRAM, "relative\\dir"}, "absolute device path"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", "a\\b.exe"}, "cannot be started"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", "tool"}, "cannot be started"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", "sub/x.exe"}, "cannot be started"},
+        {{"install", PROBE_PROGRAM, "\\Named", "--name", ".exe"}, "cannot be started"},
         {{"run", "\\Windows\\absent.exe"}, "no program at \\Windows\\absent.exe"},
         {{"run", "\\Nowhere\\absent.exe"}, "no such device directory"},
         {{"kill", "1"}, "no device process with pid 1"},
@@ -142,6 +172,42 @@ TEST_F(DevicectlTest, FailuresExitWithOneAndAMessage) {
         EXPECT_EQ(outcome.status, 1) << c.args[0];
         EXPECT_TRUE(Contains(outcome.err, c.message)) << c.args[0] << ": " << outcome.err;
     }
+    EXPECT_FALSE(std::filesystem::exists(root() / "fs" / "Named"));
+    const Outcome upper =
+        Run({"install", PROBE_PROGRAM, "\\Named", "--name", "Other.EXE", "--", "ignored?"});
+    EXPECT_EQ(upper.status, 2) << "a third word after --";
+    const Outcome named = Run({"install", "--name", "Other.EXE", "--", PROBE_PROGRAM, "\\Named"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "\\Named\\Other.EXE\n");
+}
+
+// Files of a device are 0600 and its folders 0700, whatever made them: init, install, the
+// message store with its journal files, a running program's registration and socket.
+TEST_F(DevicectlTest, EverythingInTheDeviceIsTheUsersAlone) {
+    InstallProbe();
+    ASSERT_EQ(Run({"install", PROBE_PROGRAM, "\\Program Files\\Other\\Deep"}).status, 0);
+    std::ifstream fifo;
+    const pid_t pid = StartProbe("sleep", fifo);
+    const Outcome sent = Run({"sms", "send", "--to", "+1", "hello"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    // A connection of this process keeps the store's -wal and -shm files while they are looked at.
+    std::string error;
+    EXPECT_EQ(device::ListSms(std::nullopt, &error).size(), 1u) << error;
+    EXPECT_TRUE(std::filesystem::exists(root() / "store.db-wal"));
+    EXPECT_TRUE(std::filesystem::exists(root() / "store.db-shm"));
+    std::vector<std::string> wide;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root())) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        if (S_ISLNK(info.st_mode)) continue;
+        const unsigned wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+        if ((info.st_mode & 07777) != wanted) wide.push_back(entry.path().string());
+        ++files;
+    }
+    EXPECT_EQ(wide, std::vector<std::string>{});
+    EXPECT_GT(files, 10);
+    EXPECT_EQ(Run({"kill", std::to_string(pid)}).status, 0);
 }
 
 TEST_F(DevicectlTest, PsListsARunningProgramUntilKillEndsIt) {
@@ -175,6 +241,72 @@ TEST_F(DevicectlTest, QuitReachesTheProgramsChannel) {
     EXPECT_FALSE(std::getline(fifo, line));  // the probe ended and closed its end
 }
 
+// A program with a plain message loop ends on quit, and quit waits for its end.
+TEST_F(DevicectlTest, QuitEndsAPlainMessageLoop) {
+    const Outcome installed = Run({"install", LOOP_PROGRAM, "\\Program Files\\Loop"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    const auto path = device().base() / "loop.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const Outcome run = Run({"run", "\\Program Files\\Loop\\loop.exe", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pid = std::to_string(std::stoi(run.out));
+    std::ifstream fifo(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(fifo, line));
+    ASSERT_EQ(line, "ready");
+
+    const Outcome quit = Run({"quit", "--wait", "60", pid});
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    ASSERT_EQ(quit.out, "quit posted to " + pid + "; it ended\n");
+    ASSERT_TRUE(std::getline(fifo, line));
+    EXPECT_EQ(line, "quit 0");
+    EXPECT_FALSE(Contains(Run({"ps"}).out, "loop.exe"));
+    const Outcome again = Run({"quit", pid});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Contains(again.err, "no device process with pid " + pid)) << again.err;
+}
+
+// A program that takes no messages is still running when the wait is over.
+TEST_F(DevicectlTest, QuitSaysWhenTheProcessDoesNotEnd) {
+    InstallProbe();
+    std::ifstream fifo;
+    const pid_t pid = StartProbe("sleep", fifo);
+    const Outcome quit = Run({"quit", "--wait", "1", std::to_string(pid)});
+    EXPECT_EQ(quit.status, 1);
+    EXPECT_TRUE(Contains(quit.err, "still runs after 1 s")) << quit.err;
+    EXPECT_EQ(Run({"quit", "--wait", "x", std::to_string(pid)}).status, 2);
+}
+
+std::size_t EntriesIn(const std::filesystem::path& dir) {
+    std::error_code ignored;
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(dir, ignored), {}));
+}
+
+// A process that ends normally takes its socket and registration with it, a sender (quit)
+// too.
+TEST_F(DevicectlTest, TheRunDirectoryStaysClean) {
+    const auto proc = root() / "run" / "proc", sock = root() / "run" / "sock";
+    EXPECT_EQ(Run({"sms", "list"}).status, 0);
+    EXPECT_EQ(EntriesIn(proc), 0u);
+    EXPECT_EQ(EntriesIn(sock), 0u);
+
+    ASSERT_EQ(Run({"install", LOOP_PROGRAM, "\\Program Files\\Loop"}).status, 0);
+    const auto path = device().base() / "loop.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const Outcome run = Run({"run", "\\Program Files\\Loop\\loop.exe", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream fifo(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(fifo, line));
+    EXPECT_EQ(EntriesIn(proc), 1u);
+    EXPECT_EQ(EntriesIn(sock), 1u);
+    const Outcome quit = Run({"quit", "--wait", "60", std::to_string(std::stoi(run.out))});
+    ASSERT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(EntriesIn(sock), 0u);
+    EXPECT_EQ(EntriesIn(proc), 0u);
+}
+
 TEST_F(DevicectlTest, ClockSetMovesTheDeviceClock) {
     const Outcome set = Run({"clock", "set", "2030-01-31 12:34:56"});
     EXPECT_EQ(set.status, 0) << set.err;
@@ -182,6 +314,79 @@ TEST_F(DevicectlTest, ClockSetMovesTheDeviceClock) {
     EXPECT_EQ(now.status, 0);
     EXPECT_EQ(now.out.rfind("2030-01-31 12:3", 0), 0u) << now.out;
     EXPECT_EQ(Run({"clock", "set", "2028-02-29 00:00:00"}).status, 0);  // a leap day
+}
+
+unsigned Mode(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A directory that is no device is never taken over: only init makes a device, and only in a
+// new or empty directory; every other verb says the root is no device.
+TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
+    const auto home = device().base() / "home";
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "notes.txt") << "mine";
+    ::chmod(home.c_str(), 0755);
+    const auto file = device().base() / "plain-file";
+    std::ofstream(file) << "text";
+    const auto empty = device().base() / "empty";
+    std::filesystem::create_directories(empty);
+    struct Case {
+        std::filesystem::path root;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {home, "is not a device (it holds other files)"},
+        {empty, "is not a device"},
+        {device().base() / "missing", "is not a device"},
+        {file, "is not a directory"},
+        {file / "below", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        for (const char* verb : {"ps", "clock", "profile", "kill"}) {
+            for (bool byOption : {false, true}) {
+                const Outcome outcome = byOption
+                                            ? RunWith({}, {"--root", c.root.string(), verb})
+                                            : RunWith({{"DEVICE_ROOT", c.root.string()}}, {verb});
+                SCOPED_TRACE(c.root.string() + " " + verb + (byOption ? " (--root)" : ""));
+                EXPECT_EQ(outcome.status, 1);
+                EXPECT_TRUE(Contains(outcome.err, c.message)) << outcome.err;
+                EXPECT_EQ(outcome.out, "");
+            }
+        }
+    }
+    EXPECT_EQ(Mode(home), 0755u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+    EXPECT_FALSE(std::filesystem::exists(device().base() / "missing"));
+
+    const Outcome refused = RunWith({}, {"--root", home.string(), "init"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "only in a new or empty directory")) << refused.err;
+    EXPECT_EQ(Mode(home), 0755u);
+    EXPECT_FALSE(std::filesystem::exists(home / "profile"));
+    EXPECT_EQ(RunWith({}, {"--root", file.string(), "init"}).status, 1);
+
+    for (const auto& fresh : {empty, device().base() / "missing"}) {
+        EXPECT_EQ(RunWith({}, {"--root", fresh.string(), "init"}).status, 0) << fresh;
+        EXPECT_EQ(RunWith({}, {"--root", fresh.string(), "ps"}).status, 0) << fresh;
+        EXPECT_EQ(Mode(fresh), 0700u);
+    }
+    const Outcome noRoot = RunWith({}, {"--root", "", "ps"});
+    EXPECT_EQ(noRoot.status, 2);
+    EXPECT_TRUE(Contains(noRoot.err, "--root needs a directory")) << noRoot.err;
+}
+
+TEST_F(DevicectlTest, TheDefaultDeviceIsMadeOnFirstUse) {
+    const auto data = device().base() / "data";
+    const Outcome clock = RunWith({{"XDG_DATA_HOME", data.string()}}, {"clock"});
+    EXPECT_EQ(clock.status, 0) << clock.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "quorvel-device" / "profile"));
+    const Outcome ps = RunWith({{"HOME", (device().base() / "h").string()}}, {"ps"});
+    EXPECT_EQ(ps.status, 0) << ps.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(device().base() /
+                                                 "h/.local/share/quorvel-device/profile"));
 }
 
 }  // namespace

@@ -31,6 +31,38 @@ TEST_F(DeviceRootTest, FirstUseCreatesTheDefaultDevice) {
     EXPECT_EQ(device::CurrentProfile().name, "smartphone5");
 }
 
+// A directory holding files of its own is never made a device, in this process either.
+TEST_F(DeviceRootTest, ADirectoryWithOtherFilesIsLeftAlone) {
+    const fs::path home = device().base() / "home";
+    fs::create_directories(home);
+    std::ofstream(home / "notes.txt") << "mine";
+    chmod(home.c_str(), 0755);
+    device::UseRoot(home);
+    EXPECT_EQ(device::Root(), home);
+    EXPECT_NE(device::RootFault().find("is not a device"), std::string::npos);
+    std::string error;
+    EXPECT_FALSE(device::CreateDevice(home, "smartphone5", &error));
+    EXPECT_NE(error.find("new or empty directory"), std::string::npos) << error;
+    EXPECT_EQ(Mode(home), 0755u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), {}), 1);
+    EXPECT_EQ(device::InspectRoot(home / "notes.txt").kind, device::RootKind::kRefused);
+    EXPECT_EQ(device::InspectRoot(home / "absent").kind, device::RootKind::kVacant);
+}
+
+// The files of an older device are made the user's alone when it is next used.
+TEST_F(DeviceRootTest, UsingADeviceMakesItsFilesPrivate) {
+    ASSERT_TRUE(device::RootFault().empty()) << device::RootFault();
+    for (const char* name : {"profile", "store.db", "store.db-wal", "clock_offset"}) {
+        std::ofstream(root() / name, std::ios::app).flush();
+        chmod((root() / name).c_str(), 0644);
+    }
+    device::UseRoot(root());
+    ASSERT_TRUE(device::RootFault().empty());
+    for (const char* name : {"profile", "store.db", "store.db-wal", "clock_offset"}) {
+        EXPECT_EQ(Mode(root() / name), 0600u) << name;
+    }
+}
+
 TEST_F(DeviceRootTest, CreateDeviceWritesTheNamedProfile) {
     std::string error;
     fs::path other = root() / "other";

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "device/utf16.h"
 #include "temp_root.h"
@@ -301,6 +303,120 @@ TEST_F(FileTest, DirectoriesAndAttributes) {
     EXPECT_EQ(GetFileAttributesW(u"\\"), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesW(u"\\No\\Such\\file"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// Links in the device file system: an installed program (a link to a host file) and a folder
+// linked to a host folder. Reading goes through them; nothing that changes files does.
+class LinkTest : public FileTest {
+  protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        outside_ = device().base() / "outside";
+        std::filesystem::create_directories(outside_);
+        std::ofstream(outside_ / "prog.exe") << "host program";
+        std::filesystem::create_symlink(outside_ / "prog.exe",
+                                        device::FileSystemRoot() / "Windows" / "prog.exe");
+        std::filesystem::create_directory_symlink(outside_, device::FileSystemRoot() / "Linked");
+    }
+    std::vector<std::string> OutsideNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(outside_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+    std::string OutsideText() {
+        std::ifstream in(outside_ / "prog.exe");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    std::filesystem::path outside_;
+};
+
+TEST_F(LinkTest, NothingThatChangesFilesLeavesTheDevice) {
+    struct Case {
+        const char* name;
+        std::function<BOOL()> call;
+    };
+    auto opens = [](const char16_t* path, DWORD access, DWORD disposition) {
+        return [=] {
+            HANDLE file = Open(path, access, 0, disposition);
+            if (file == INVALID_HANDLE_VALUE) return FALSE;
+            DWORD written = 0;
+            WriteFile(file, "changed", 7, &written, nullptr);
+            CloseHandle(file);
+            return TRUE;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"write the program", opens(u"\\Windows\\prog.exe", GENERIC_WRITE, OPEN_EXISTING)},
+        {"rewrite the program", opens(u"\\Windows\\prog.exe", kReadWrite, CREATE_ALWAYS)},
+        {"open it always", opens(u"\\Windows\\prog.exe", GENERIC_WRITE, OPEN_ALWAYS)},
+        {"truncate it", opens(u"\\Windows\\prog.exe", GENERIC_WRITE, TRUNCATE_EXISTING)},
+        {"read it, creating it if missing",
+         opens(u"\\Windows\\PROG.EXE", GENERIC_READ, OPEN_ALWAYS)},
+        {"write in a linked folder", opens(u"\\Linked\\prog.exe", GENERIC_WRITE, OPEN_EXISTING)},
+        {"create in a linked folder", opens(u"\\Linked\\new.txt", GENERIC_WRITE, CREATE_NEW)},
+        {"create always there", opens(u"\\Linked\\new.txt", GENERIC_READ, OPEN_ALWAYS)},
+        {"delete in a linked folder", [] { return DeleteFileW(u"\\Linked\\prog.exe"); }},
+        {"make a folder there", [] { return CreateDirectoryW(u"\\Linked\\sub", nullptr); }},
+        {"move out of it",
+         [] { return MoveFileW(u"\\Linked\\prog.exe", u"\\Windows\\moved.exe"); }},
+        {"move into it", [] { return MoveFileW(kCounter, u"\\Linked\\counter.dat"); }},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(c.call()) << c.name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.name;
+        EXPECT_EQ(OutsideText(), "host program") << c.name;
+        EXPECT_EQ(OutsideNames(), std::vector<std::string>{"prog.exe"}) << c.name;
+    }
+    EXPECT_EQ(HostText(), "abcdef");
+}
+
+TEST_F(LinkTest, ReadingFollowsLinksAndDeletingALinkKeepsItsTarget) {
+    for (const char16_t* path : {u"\\Windows\\prog.exe", u"\\linked\\PROG.exe"}) {
+        HANDLE file = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << device::ToUtf8(path);
+        char text[32] = {};
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(file, text, sizeof text, &read, nullptr));
+        EXPECT_EQ(std::string(text, read), "host program");
+        CloseHandle(file);
+    }
+    EXPECT_TRUE(DeleteFileW(u"\\Windows\\prog.exe"));
+    EXPECT_EQ(GetFileAttributesW(u"\\Windows\\prog.exe"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(OutsideText(), "host program");
+}
+
+TEST_F(FileTest, MoveRenamesWithoutReplacing) {
+    MakeHostFile("Windows/other.dat", "other");
+    struct Case {
+        const char16_t* from;
+        const char16_t* to;
+        DWORD error;  // 0: moves
+    };
+    const std::vector<Case> cases = {
+        {kCounter, u"\\Windows\\other.dat", ERROR_ALREADY_EXISTS},
+        {u"\\Windows\\missing.dat", u"\\Windows\\new.dat", ERROR_FILE_NOT_FOUND},
+        {kCounter, u"\\No Such Dir\\counter.dat", ERROR_PATH_NOT_FOUND},
+        {kCounter, u"relative.dat", ERROR_INVALID_NAME},
+        {kCounter, u"\\program files\\quorvel\\counter.new", 0},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(MoveFileW(c.from, c.to), c.error == 0 ? TRUE : FALSE) << device::ToUtf8(c.to);
+        if (c.error != 0) {
+            EXPECT_EQ(GetLastError(), c.error) << device::ToUtf8(c.to);
+        }
+    }
+    EXPECT_EQ(GetFileAttributesW(kCounter), INVALID_FILE_ATTRIBUTES);
+    HANDLE moved = Open(u"\\Program Files\\Quorvel\\counter.new", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(moved, INVALID_HANDLE_VALUE);
+    char text[16] = {};
+    DWORD read = 0;
+    ReadFile(moved, text, sizeof text, &read, nullptr);
+    CloseHandle(moved);
+    EXPECT_EQ(std::string(text, read), "abcdef");
 }
 
 }  // namespace

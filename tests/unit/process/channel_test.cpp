@@ -14,6 +14,7 @@
 
 #include "datagram_header.h"
 #include "device/root.h"
+#include "process_attach.h"
 #include "process_fixture.h"
 
 namespace {
@@ -137,6 +138,38 @@ TEST_F(ChannelTest, ASenderThatHasEndedCountsButALiveNonDeviceProcessDoesNot) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].payload, "from the dead");
     EXPECT_EQ(received[0].sender, DWORD(poster));
+}
+
+// A process on its way out of a normal exit has removed its registration and socket, but what
+// it sent just before is still taken: its departure mark stands in until it has ended.
+TEST_F(ChannelTest, ASenderOnItsWayOutStillCountsAndLeavesNothingBehind) {
+    const DWORD parent = device::CurrentProcess().pid;
+    Pipe left, finish;
+    const pid_t leaving = ForkChild([&] {
+        const bool sent = device::AttachProcess(u"\\Windows\\leaving.exe") &&
+                          device::SendDatagram(parent, kTestKind, Bytes("on the way out"));
+        kernel::proc::LeaveDevice();
+        left.Signal();
+        finish.Await();
+        return sent ? 0 : 1;
+    });
+    ASSERT_TRUE(left.Await());
+    const std::string self =
+        std::to_string(parent) + "-" + std::to_string(device::CurrentProcess().startStamp);
+    for (const char* dir : {"proc", "sock"}) {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(device::RunDirectory() / dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{self}) << dir;
+    }
+    device::DispatchPendingDatagrams();
+    finish.Signal();
+    EXPECT_EQ(WaitChild(leaving), 0);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].payload, "on the way out");
+    EXPECT_EQ(received[0].sender, DWORD(leaving));
 }
 
 TEST_F(ChannelTest, NestedDispatchKeepsTheOuterPayload) {
