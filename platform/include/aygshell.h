@@ -39,3 +39,56 @@
 #define SHCMBM_OVERRIDEKEY (WM_USER + 403)
 #define SHMBOF_NODEFAULT 0x00000001
 #define SHMBOF_NOTIFY 0x00000002
+
+#define SHCMBM_SETBKCOLOR (WM_USER + 406)
+
+// The shell's back navigation, export 183 of the shell library.
+#define SHELL_EXPORT_NAVIGATE_BACK 183
+
+#ifndef RC_INVOKED
+
+struct SHINITDLGINFO {
+    DWORD dwMask;  // SHIDIM_FLAGS: dwFlags holds SHIDIF_ values
+    HWND hDlg;
+    DWORD dwFlags;
+};
+typedef SHINITDLGINFO* PSHINITDLGINFO;
+
+// Makes a dialog full screen (SHIDIF_SIZEDLGFULLSCREEN: the screen below the title bar and above
+// the soft-key bar). FALSE for a window that is not a dialog.
+BOOL SHInitDialog(PSHINITDLGINFO info);
+
+// The platform's record is 36 bytes; cbSize may give that size (or 32, without clrBk) as well as
+// this record's own.
+struct SHMENUBARINFO {
+    DWORD cbSize;
+    HWND hwndParent;
+    DWORD dwFlags;
+    UINT nToolBarId;  // with SHCMBF_HMENU: the MENU and the soft-key bar resource of this id
+    HINSTANCE hInstRes;
+    int nBmpId;
+    int cBmpImages;
+    HWND hwndMB;  // out: the bar
+    COLORREF clrBk;
+};
+typedef SHMENUBARINFO* PSHMENUBARINFO;
+
+#define SHMENUBARINFO_PLATFORM_SIZE 36
+
+// Creates the soft-key bar of a window from its menu and soft-key bar resources. FALSE, and no
+// bar, when either resource is missing.
+BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+
+// The soft-key bar of a window, or NULL.
+HWND SHFindMenuBar(HWND window);
+
+// Passes Back (WM_HOTKEY with VK_TBACK) on to the control with the focus: an edit with text
+// deletes the character before its caret; anything else takes the shell's default, the back
+// navigation.
+void SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam);
+
+// The shell's back navigation (export SHELL_EXPORT_NAVIGATE_BACK): the window behind the
+// foreground one comes to the front, the home screen when there is none.
+void SHNavigateBack();
+
+#endif  // RC_INVOKED

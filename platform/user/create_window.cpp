@@ -104,6 +104,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
+    // Given a parent of this process, a window that is neither a pop-up nor a child becomes a
+    // child: overlapped windows are not made with a parent on the device.
+    if (!(style & (WS_CHILD | WS_POPUP)) && FindLocal(parent) != nullptr) style |= WS_CHILD;
     if ((style & WS_CHILD) && FindLocal(parent) == nullptr) {
         SetLastError(parent == nullptr ? ERROR_TLW_WITH_WSCHILD : ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;

@@ -96,8 +96,9 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (instance == nullptr && IS_INTRESOURCE(name)) {
         const WORD id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
         for (const SystemCursor& cursor : kSystemCursors) {
-            if (cursor.id == id)
+            if (cursor.id == id) {
                 return reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(&cursor));
+            }
         }
     }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

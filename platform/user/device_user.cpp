@@ -46,6 +46,10 @@ bool ClickActivate(HWND window) {
     return true;
 }
 
+void SetShellKeyFilter(ShellKeyFilter filter) {
+    user::ShellFilter() = std::move(filter);
+}
+
 void SetPaintMessageSource(PaintMessageSource source) {
     user::PaintSource() = std::move(source);
 }

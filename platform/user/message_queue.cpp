@@ -57,6 +57,11 @@ void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     State().input.push_back(MakeMessage(window, message, wParam, lParam));
 }
 
+device::ShellKeyFilter& ShellFilter() {
+    static auto* filter = new device::ShellKeyFilter;
+    return *filter;
+}
+
 device::PaintMessageSource& PaintSource() {
     static device::PaintMessageSource* source = new device::PaintMessageSource;
     return *source;
@@ -85,6 +90,13 @@ std::optional<MSG> TakeFrom(std::deque<MSG>& queue, HWND filter, UINT filterMin,
     return std::nullopt;
 }
 
+bool TakenByShell(const MSG& message) {
+    const device::ShellKeyFilter& filter = ShellFilter();
+    const bool key =
+        message.message == WM_KEYDOWN || message.message == WM_CHAR || message.message == WM_KEYUP;
+    return key && filter && filter(message);
+}
+
 // Input queued for "the focus" names no window: it goes to the window that has the focus (else
 // the active window) when it is retrieved, as a key pressed after the focus moved would.
 std::optional<MSG> TakeInput(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
@@ -97,6 +109,7 @@ std::optional<MSG> TakeInput(HWND filter, UINT filterMin, UINT filterMax, bool r
         }
         if (!PassesFilter(message, filter, filterMin, filterMax)) continue;
         if (remove) queue.erase(it);
+        if (remove && TakenByShell(message)) return TakeInput(filter, filterMin, filterMax, remove);
         return message;
     }
     return std::nullopt;

@@ -15,6 +15,9 @@ void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Appends an input message for a window of this process.
 void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The shell's key filter (device::SetShellKeyFilter).
+device::ShellKeyFilter& ShellFilter();
+
 // The paint message source set by the drawing component.
 device::PaintMessageSource& PaintSource();
 

@@ -1,7 +1,6 @@
 // The window manager's process-wide state and the lookups over it.
 #include "user_state.h"
 
-
 #include "controls/controls.h"
 #include "device/process_reset.h"
 #include "input_delivery.h"

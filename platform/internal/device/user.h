@@ -45,4 +45,10 @@ using PaintMessageSource =
     std::function<bool(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* message)>;
 void SetPaintMessageSource(PaintMessageSource source);
 
+// The mobile shell's look at key input before the window with the focus gets it: a filter that
+// answers true takes the message (it reaches no window). Asked for WM_KEYDOWN, WM_CHAR and
+// WM_KEYUP as they are taken off the queue; null: none.
+using ShellKeyFilter = std::function<bool(const MSG& message)>;
+void SetShellKeyFilter(ShellKeyFilter filter);
+
 }  // namespace device

@@ -216,13 +216,12 @@ TEST_F(WindowTest, SubclassChainCallsEachPreviousProcedure) {
 TEST_F(WindowTest, RelationsBetweenWindows) {
     HWND owner = Create(u"owner");
     HWND popup = Create(u"popup", WS_POPUP, owner);
-    HWND overlapped = Create(u"overlapped", WS_OVERLAPPED, owner);
     HWND first = Create(u"a", WS_CHILD, owner, 1);
     HWND second = Create(u"b", WS_CHILD, owner, 2);
+    HWND overlapped = Create(u"overlapped", WS_OVERLAPPED, nullptr);
     EXPECT_EQ(GetParent(first), owner);
     EXPECT_EQ(GetParent(popup), owner);         // a pop-up's parent is its owner
     EXPECT_EQ(GetParent(overlapped), nullptr);  // other top-level windows have none
-    EXPECT_EQ(GetWindow(overlapped, GW_OWNER), owner);
     EXPECT_EQ(GetWindow(owner, GW_CHILD), first);
     EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
     EXPECT_EQ(GetWindow(second, GW_HWNDPREV), first);
@@ -230,6 +229,12 @@ TEST_F(WindowTest, RelationsBetweenWindows) {
     EXPECT_EQ(GetDlgCtrlID(second), 2);
     EXPECT_TRUE(IsChild(owner, second));
     EXPECT_FALSE(IsChild(owner, popup));
+    // Neither a pop-up nor a child, but given a parent: a child, as a control created without
+    // WS_CHILD inside a dialog is.
+    HWND third = Create(u"c", WS_OVERLAPPED, owner, 3);
+    EXPECT_EQ(GetParent(third), owner);
+    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), third);
+    EXPECT_TRUE(GetWindowLongW(third, GWL_STYLE) & WS_CHILD);
 }
 
 TEST_F(WindowTest, GeometryOfChildrenAndFrames) {

@@ -1,0 +1,233 @@
+// The mobile shell on a screen built like the program's: SHInitDialog's full-screen size on
+// every profile, the soft-key bar from resources, its keys' commands and popup, Back with and
+// without the override, SHSendBackToFocusWindow in an edit, the back navigation, and the
+// injected failures.
+#include "device/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "aygshell.h"
+#include "device/profile.h"
+#include "device/user.h"
+#include "shell_test_ids.h"
+#include "temp_device_test.h"
+#include "windows.h"
+
+namespace {
+
+std::vector<UINT> commands;
+std::vector<LPARAM> hotKeys;
+std::vector<HMENU> popupsOpened;
+
+INT_PTR CALLBACK ScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_COMMAND:  // commands only, not the notifications of the dialog's own controls
+            if (GetParent(reinterpret_cast<HWND>(lParam)) != dialog)
+                commands.push_back(LOWORD(wParam));
+            return TRUE;
+        case WM_HOTKEY:
+            hotKeys.push_back(lParam);
+            return TRUE;
+        case WM_INITMENUPOPUP:
+            popupsOpened.push_back(reinterpret_cast<HMENU>(wParam));
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+class ShellTest : public test_support::TempDeviceTest {
+  protected:
+    explicit ShellTest(const char* profile = "smartphone5")
+        : TempDeviceTest({.prefix = "quorvel-shell",
+                          .profile = profile,
+                          .process = u"\\Windows\\shelltest.exe"}) {}
+
+    void SetUp() override {
+        TempDeviceTest::SetUp();
+        commands.clear();
+        hotKeys.clear();
+        popupsOpened.clear();
+    }
+
+    void TearDown() override {
+        if (dialog_ != nullptr && IsWindow(dialog_)) DestroyWindow(dialog_);
+        Pump();
+        TempDeviceTest::TearDown();
+    }
+
+    HWND OpenScreen() {
+        HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_SCREEN), RT_DIALOG);
+        auto* dialogTemplate =
+            static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(nullptr, found)));
+        dialog_ = CreateDialogIndirectParamW(nullptr, dialogTemplate, nullptr, ScreenProc, 0);
+        ShowWindow(dialog_, SW_SHOW);
+        return dialog_;
+    }
+
+    bool FullScreen() {
+        SHINITDLGINFO info{SHIDIM_FLAGS, dialog_, SHIDIF_SIZEDLGFULLSCREEN};
+        return SHInitDialog(&info);
+    }
+
+    HWND MakeBar(UINT id = IDR_SCREEN, DWORD size = SHMENUBARINFO_PLATFORM_SIZE) {
+        SHMENUBARINFO info{};
+        info.cbSize = size;
+        info.hwndParent = dialog_;
+        info.dwFlags = SHCMBF_HMENU;
+        info.nToolBarId = id;
+        info.hInstRes = GetModuleHandleW(nullptr);
+        return SHCreateMenuBar(&info) ? info.hwndMB : nullptr;
+    }
+
+    // A key pressed as the device's keys arrive: down, the character it may make, up.
+    static void Press(UINT key) {
+        device::QueueInputMessage(nullptr, WM_KEYDOWN, key, 1);
+        if (key == VK_TBACK) device::QueueInputMessage(nullptr, WM_CHAR, 0x1B, 1);
+        device::QueueInputMessage(nullptr, WM_KEYUP, key, 1);
+    }
+
+    void Pump() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (dialog_ != nullptr && IsWindow(dialog_) && IsDialogMessageW(dialog_, &message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    static std::u16string Text(HWND window) {
+        WCHAR text[64] = {};
+        GetWindowTextW(window, text, 64);
+        return text;
+    }
+
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(ShellTest, ABarFromResourcesSitsAtTheBottomAndItsKeysSendTheirCommands) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    HWND bar = MakeBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SHFindMenuBar(dialog_), bar);
+    RECT rect{};
+    GetWindowRect(bar, &rect);
+    EXPECT_EQ(rect.top, 320 - 26);
+    EXPECT_EQ(rect.bottom, 320);
+    EXPECT_EQ(rect.right - rect.left, 240);
+    EXPECT_EQ(GetForegroundWindow(), dialog_);  // the bar takes no activation
+    Press(VK_TSOFT1);
+    Pump();
+    EXPECT_EQ(commands, (std::vector<UINT>{IDM_DONE}));
+}
+
+TEST_F(ShellTest, TheRightKeyDropsItsPopupAndAGrayedItemCannotBeChosen) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    ASSERT_NE(MakeBar(), nullptr);
+    Press(VK_TSOFT2);
+    Press(VK_DOWN);    // onto "First"
+    Press(VK_DOWN);    // onto "Grayed"
+    Press(VK_RETURN);  // refused: the popup stays
+    Press(VK_DOWN);    // "Last"
+    Press(VK_RETURN);
+    Pump();
+    ASSERT_EQ(popupsOpened.size(), 1u);
+    EXPECT_EQ(commands, (std::vector<UINT>{IDM_LAST}));
+}
+
+TEST_F(ShellTest, BackDeletesInAnEditByDefaultAndReachesTheDialogWhenOverridden) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    HWND bar = MakeBar();
+    HWND edit = GetDlgItem(dialog_, IDC_EDIT);
+    SetWindowTextW(edit, u"abc");
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 3, 3);
+    Press(VK_TBACK);
+    Pump();
+    EXPECT_EQ(Text(edit), u"ab");
+    EXPECT_TRUE(hotKeys.empty());
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK,
+                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    Press(VK_TBACK);
+    Pump();
+    EXPECT_EQ(Text(edit), u"ab");
+    ASSERT_EQ(hotKeys.size(), 1u);
+    EXPECT_EQ(HIWORD(hotKeys[0]), VK_TBACK);
+    // What the dialog does with it: hand it to the focused control.
+    SHSendBackToFocusWindow(WM_HOTKEY, 0, hotKeys[0]);
+    EXPECT_EQ(Text(edit), u"a");
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(ShellTest, BackNavigationBringsTheWindowBehindToTheFront) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"BehindWindow";
+    RegisterClassW(&wc);
+    HWND behind = CreateWindowExW(0, u"BehindWindow", u"behind", WS_POPUP | WS_VISIBLE, 0, 26, 240,
+                                  268, nullptr, nullptr, nullptr, nullptr);
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    ASSERT_NE(MakeBar(), nullptr);
+    ASSERT_EQ(GetForegroundWindow(), dialog_);
+    SHNavigateBack();
+    Pump();
+    EXPECT_EQ(GetForegroundWindow(), behind);
+    DestroyWindow(behind);
+}
+
+TEST_F(ShellTest, MissingResourcesWrongSizesAndInjectedFaultsMakeNoBar) {
+    OpenScreen();
+    EXPECT_EQ(MakeBar(IDR_NO_BAR), nullptr);  // the menu alone
+    EXPECT_EQ(MakeBar(999), nullptr);
+    EXPECT_EQ(MakeBar(IDR_SCREEN, 20), nullptr);
+    EXPECT_EQ(SHFindMenuBar(dialog_), nullptr);
+    device::FailNextShellCall(device::ShellCall::CreateMenuBar);
+    EXPECT_EQ(MakeBar(), nullptr);
+    EXPECT_NE(MakeBar(), nullptr);  // once only
+    device::FailNextShellCall(device::ShellCall::InitDialog);
+    EXPECT_FALSE(FullScreen());
+    EXPECT_TRUE(FullScreen());
+    HWND plain = CreateWindowExW(0, u"static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SHINITDLGINFO info{SHIDIM_FLAGS, plain, SHIDIF_SIZEDLGFULLSCREEN};
+    EXPECT_FALSE(SHInitDialog(&info));
+    DestroyWindow(plain);
+}
+
+// SHInitDialog on every profile: the client area is the screen less the title and soft-key bars.
+class FullScreenTest : public ShellTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    FullScreenTest() : ShellTest(GetParam()) {}
+};
+
+TEST_P(FullScreenTest, TheClientAreaIsTheScreenLessTheTitleAndSoftKeyBars) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    const device::Profile& profile = device::CurrentProfile();
+    RECT client{};
+    GetClientRect(dialog_, &client);
+    EXPECT_EQ(client.right, profile.screenWidth);
+    EXPECT_EQ(client.bottom,
+              profile.screenHeight - profile.captionHeight - profile.softKeyBarHeight);
+    POINT origin{0, 0};
+    ClientToScreen(dialog_, &origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, profile.captionHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, FullScreenTest,
+                         ::testing::Values("smartphone3", "smartphone4", "smartphone5",
+                                           "smartphone5-131", "smartphone5-192", "pocketpc4",
+                                           "pocketpc5", "unknown"));
+
+}  // namespace
