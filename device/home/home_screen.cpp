@@ -131,7 +131,19 @@ bool CreateSoftKeys(HWND window) {
     bar.dwFlags = SHCMBF_HMENU;
     bar.nToolBarId = IDR_HOME;
     bar.hInstRes = instance;
-    return SHCreateMenuBar(&bar) != FALSE;
+    if (!SHCreateMenuBar(&bar)) return false;
+    // The bar covers the bottom of the work area: the list ends above it.
+    RECT barRect{};
+    HWND list = GetDlgItem(window, IDC_PROGRAMS);
+    RECT listRect{};
+    if (bar.hwndMB != nullptr && GetWindowRect(bar.hwndMB, &barRect) &&
+        GetWindowRect(list, &listRect) && barRect.top < listRect.bottom) {
+        POINT corner{listRect.left, listRect.top};
+        ScreenToClient(window, &corner);
+        MoveWindow(list, corner.x, corner.y, listRect.right - listRect.left,
+                   barRect.top - Px(4) - listRect.top, TRUE);
+    }
+    return true;
 }
 
 LRESULT OnCreate(HWND window) {
