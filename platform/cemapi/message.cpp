@@ -239,6 +239,13 @@ HRESULT Message::SaveExisting(Database& db) {
     return S_OK;
 }
 
+// After a committed write: the stored properties, or those written here when the re-read fails.
+void Message::Reread(Database& db) {
+    auto where = LocateMessage(db, id_);
+    if (!where) return;
+    if (auto props = LoadMessageProps(db, *where)) props_ = std::move(*props);
+}
+
 HRESULT Message::SaveChanges(ULONG) {
     Database* db = Db();
     if (db == nullptr) return MAPI_E_CALL_FAILED;
@@ -256,9 +263,7 @@ HRESULT Message::SaveChanges(ULONG) {
         if (isNew) id_ = 0;
         return result == S_OK ? FailureResult() : result;
     }
-    // The write has committed: a failed re-read keeps the properties as they were written here.
-    if (auto where = LocateMessage(*db, id_))
-        props_ = LoadMessageProps(*db, *where).value_or(props_);
+    Reread(*db);
     changed_.clear();
     removed_.clear();
     recipientsChanged_ = false;
@@ -277,8 +282,7 @@ HRESULT Message::SubmitMessage(ULONG) {
     bool moved = db->Write([&](Database& tx) { return MoveMessage(tx, id, outbox->id); });
     if (!moved) return FailureResult();
     folderId_ = outbox->id;
-    if (auto where = LocateMessage(*db, id_))
-        props_ = LoadMessageProps(*db, *where).value_or(props_);
+    Reread(*db);
     return S_OK;
 }
 

@@ -43,6 +43,7 @@ class Message final : public MapiObject<IMessage> {
     bool Answers(REFIID riid) const override;
     HRESULT SaveNew(Database& db);
     HRESULT SaveExisting(Database& db);
+    void Reread(Database& db);
 
     SessionRef session_;
     std::int64_t storeId_;
