@@ -61,7 +61,9 @@ std::optional<std::int64_t> OldestUnseen();
 
 bool Subscribe(Database& db, std::int64_t* latest) {
     return db.Write([latest](Database& tx) {
-        *latest = LatestChangeSeq(tx);
+        std::optional<std::int64_t> seq = LatestChangeSeq(tx);
+        if (!seq) return false;
+        *latest = *seq;
         return tx.Prepare("INSERT OR IGNORE INTO subscriptions(pid, stamp, cursor) VALUES(?, ?, ?)")
             .Bind(1, Pid())
             .Bind(2, Stamp())
@@ -244,7 +246,8 @@ bool RemoveAdvise(ULONG connection) {
 bool NudgeIfBehind(Database& db) {
     std::optional<std::int64_t> oldest = OldestUnseen();
     if (!oldest || !device::IsAttached()) return false;
-    bool behind = LatestChangeSeq(db) > *oldest;
+    std::optional<std::int64_t> latest = LatestChangeSeq(db);
+    bool behind = latest && *latest > *oldest;
     Registry& registry = State();
     bool stuck = false;
     {

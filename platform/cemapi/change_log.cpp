@@ -198,10 +198,11 @@ std::vector<ChangeRecord> ReadChanges(Database& db, std::int64_t afterSeq, int l
     return changes;
 }
 
-std::int64_t LatestChangeSeq(Database& db) {
+std::optional<std::int64_t> LatestChangeSeq(Database& db) {
     Statement query = db.Prepare(
         "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'notifications'), 0)");
-    return query.Step() ? query.Int(0) : 0;
+    if (!query.Step()) return std::nullopt;
+    return query.Int(0);
 }
 
 std::vector<ChangeRecord> DecodeChanges(std::span<const std::byte> payload) {

@@ -34,11 +34,12 @@ struct ChangeRecord {
 // the subscribers' datagram after the commit.
 bool RecordChange(Database& db, const ChangeRecord& change);
 
-// Records after `afterSeq`, in commit order, at most `limit`.
+// Records after `afterSeq`, in commit order, at most `limit`; none when the read fails (the
+// reader's cursor stays, so the records are offered again at its next look).
 std::vector<ChangeRecord> ReadChanges(Database& db, std::int64_t afterSeq, int limit);
 
-// The newest sequence number ever given (0 for none).
-std::int64_t LatestChangeSeq(Database& db);
+// The newest sequence number ever given (0 for none); nothing when the read fails.
+std::optional<std::int64_t> LatestChangeSeq(Database& db);
 
 // Inside a write transaction: forgets subscribers that are gone and drops the changes every
 // live one has read.

@@ -12,9 +12,10 @@
 namespace cemapi {
 namespace {
 
-// The object for a decoded identifier, or null when it does not exist (in `storeId`).
+// The object for a decoded identifier, or null when it does not exist (in `storeId`) or the
+// store fails the read (then *failed is set).
 IUnknown* Create(IMAPISession* session, Database& db, std::int64_t storeId,
-                 const DecodedEntryId& entry, ULONG* type) {
+                 const DecodedEntryId& entry, ULONG* type, bool* failed) {
     switch (entry.kind) {
         case EntryKind::kStore: {
             if (!LoadStore(db, entry.id) || (storeId != 0 && storeId != entry.id)) return nullptr;
@@ -28,10 +29,10 @@ IUnknown* Create(IMAPISession* session, Database& db, std::int64_t storeId,
             return static_cast<IMAPIFolder*>(new Folder(session, folder->storeId, folder->id));
         }
         case EntryKind::kMessage: {
-            auto where = LocateMessage(db, entry.id);
+            auto where = LocateMessage(db, entry.id, failed);
             if (!where || (storeId != 0 && storeId != where->storeId)) return nullptr;
             *type = MAPI_MESSAGE;
-            return static_cast<IMessage*>(Message::Open(session, entry.id));
+            return static_cast<IMessage*>(Message::Open(session, entry.id, failed));
         }
     }
     return nullptr;
@@ -48,8 +49,9 @@ HRESULT OpenEntryById(IMAPISession* session, std::int64_t storeId, ULONG entryId
     Database* db = Db();
     if (db == nullptr) return MAPI_E_CALL_FAILED;
     ULONG type = 0;
-    IUnknown* created = Create(session, *db, storeId, *decoded, &type);
-    if (created == nullptr) return MAPI_E_NOT_FOUND;
+    bool failed = false;
+    IUnknown* created = Create(session, *db, storeId, *decoded, &type, &failed);
+    if (created == nullptr) return failed ? MAPI_E_CALL_FAILED : MAPI_E_NOT_FOUND;
     if (iid != nullptr) {
         void* asked = nullptr;
         HRESULT hr = created->QueryInterface(*iid, &asked);

@@ -43,7 +43,9 @@ HRESULT ForEachInFolder(LPENTRYLIST list, std::int64_t folderId,
     bool committed = db->Write([&](Database& tx) {
         for (const auto& id : ids) {
             if (!id) continue;
-            auto where = LocateMessage(tx, *id);
+            bool failed = false;
+            auto where = LocateMessage(tx, *id, &failed);
+            if (failed) return false;
             if (!where || where->folderId != folderId) continue;
             if (!apply(tx, *id)) return false;
             ++done;
@@ -55,12 +57,14 @@ HRESULT ForEachInFolder(LPENTRYLIST list, std::int64_t folderId,
     return done == 0 ? MAPI_E_NOT_FOUND : MAPI_W_PARTIAL_COMPLETION;
 }
 
-// Every message of the folder, as an entry list, for SetReadFlags with no list.
-std::vector<std::vector<std::uint8_t>> AllEntryIds(Database& db, std::int64_t folderId) {
+// Every message of the folder, as an entry list, for SetReadFlags with no list; nothing when
+// the read fails.
+std::optional<std::vector<std::vector<std::uint8_t>>> AllEntryIds(Database& db,
+                                                                  std::int64_t folderId) {
+    auto ids = FolderMessagesAfter(db, folderId, 0, -1);
+    if (!ids) return std::nullopt;
     std::vector<std::vector<std::uint8_t>> entries;
-    for (std::int64_t id : FolderMessagesAfter(db, folderId, 0, -1)) {
-        entries.push_back(MakeEntryId(EntryKind::kMessage, id));
-    }
+    for (std::int64_t id : *ids) entries.push_back(MakeEntryId(EntryKind::kMessage, id));
     return entries;
 }
 
@@ -77,7 +81,9 @@ bool Folder::Answers(REFIID riid) const {
 HRESULT Folder::LoadProps(Database& db, PropMap* props) {
     auto folder = LoadFolder(db, folderId_);
     if (!folder) return MAPI_E_OBJECT_DELETED;
-    *props = FolderProps(db, *folder);
+    auto loaded = FolderProps(db, *folder);
+    if (!loaded) return MAPI_E_CALL_FAILED;
+    *props = std::move(*loaded);
     return S_OK;
 }
 
@@ -135,7 +141,9 @@ HRESULT Folder::SetReadFlags(LPENTRYLIST messages, ULONG_PTR, LPMAPIPROGRESS, UL
     if (messages != nullptr) return ForEachInFolder(messages, folderId_, apply);
     Database* db = Db();
     if (db == nullptr) return MAPI_E_CALL_FAILED;
-    auto entries = AllEntryIds(*db, folderId_);
+    auto found = AllEntryIds(*db, folderId_);
+    if (!found) return MAPI_E_CALL_FAILED;
+    auto& entries = *found;
     std::vector<SBinary> binaries;
     binaries.reserve(entries.size());
     for (auto& entry : entries) {

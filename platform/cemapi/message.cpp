@@ -86,15 +86,20 @@ HRESULT RemoveRecipientRows(std::vector<PropMap>& recipients, const std::vector<
 Message::Message(IMAPISession* session, std::int64_t storeId, std::int64_t folderId)
     : session_(session), storeId_(storeId), folderId_(folderId) {}
 
-Message* Message::Open(IMAPISession* session, std::int64_t messageId) {
+Message* Message::Open(IMAPISession* session, std::int64_t messageId, bool* failed) {
+    *failed = true;
     Database* db = Db();
     if (db == nullptr) return nullptr;
-    auto where = LocateMessage(*db, messageId);
+    auto where = LocateMessage(*db, messageId, failed);
     if (!where) return nullptr;
+    auto props = LoadMessageProps(*db, *where);
+    auto recipients = LoadRecipients(*db, messageId);
+    *failed = !props || !recipients;
+    if (*failed) return nullptr;
     auto* message = new Message(session, where->storeId, where->folderId);
     message->id_ = messageId;
-    message->props_ = LoadMessageProps(*db, *where);
-    message->recipients_ = LoadRecipients(*db, messageId);
+    message->props_ = std::move(*props);
+    message->recipients_ = std::move(*recipients);
     return message;
 }
 
@@ -226,11 +231,19 @@ HRESULT Message::SaveNew(Database& db) {
 }
 
 HRESULT Message::SaveExisting(Database& db) {
-    if (!LocateMessage(db, id_)) return MAPI_E_OBJECT_DELETED;
+    bool failed = false;
+    if (!LocateMessage(db, id_, &failed)) return failed ? FailureResult() : MAPI_E_OBJECT_DELETED;
     if (!UpdateMessage(db, id_, changed_, removed_, recipientsChanged_ ? &recipients_ : nullptr)) {
         return FailureResult();
     }
     return S_OK;
+}
+
+// After a committed write: the stored properties, or those written here when the re-read fails.
+void Message::Reread(Database& db) {
+    auto where = LocateMessage(db, id_);
+    if (!where) return;
+    if (auto props = LoadMessageProps(db, *where)) props_ = std::move(*props);
 }
 
 HRESULT Message::SaveChanges(ULONG) {
@@ -250,7 +263,7 @@ HRESULT Message::SaveChanges(ULONG) {
         if (isNew) id_ = 0;
         return result == S_OK ? FailureResult() : result;
     }
-    if (auto where = LocateMessage(*db, id_)) props_ = LoadMessageProps(*db, *where);
+    Reread(*db);
     changed_.clear();
     removed_.clear();
     recipientsChanged_ = false;
@@ -269,7 +282,7 @@ HRESULT Message::SubmitMessage(ULONG) {
     bool moved = db->Write([&](Database& tx) { return MoveMessage(tx, id, outbox->id); });
     if (!moved) return FailureResult();
     folderId_ = outbox->id;
-    if (auto where = LocateMessage(*db, id_)) props_ = LoadMessageProps(*db, *where);
+    Reread(*db);
     return S_OK;
 }
 

@@ -15,8 +15,9 @@ namespace cemapi {
 
 class Message final : public MapiObject<IMessage> {
   public:
-    // A message of the database, loaded now; null if it does not exist.
-    static Message* Open(IMAPISession* session, std::int64_t messageId);
+    // A message of the database, loaded now; null if it does not exist (*failed false) or the
+    // store fails the read (*failed true).
+    static Message* Open(IMAPISession* session, std::int64_t messageId, bool* failed);
     // A new message of `folderId`, written at its first SaveChanges.
     static Message* CreateNew(IMAPISession* session, std::int64_t storeId, std::int64_t folderId);
 
@@ -42,6 +43,7 @@ class Message final : public MapiObject<IMessage> {
     bool Answers(REFIID riid) const override;
     HRESULT SaveNew(Database& db);
     HRESULT SaveExisting(Database& db);
+    void Reread(Database& db);
 
     SessionRef session_;
     std::int64_t storeId_;

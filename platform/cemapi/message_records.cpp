@@ -97,21 +97,25 @@ bool IsComputedTag(ULONG tag) {
            id == PROP_ID(PR_PARENT_ENTRYID) || id == PROP_ID(PR_OBJECT_TYPE);
 }
 
-std::optional<MessageLocation> LocateMessage(Database& db, std::int64_t id) {
+std::optional<MessageLocation> LocateMessage(Database& db, std::int64_t id, bool* failed) {
     Statement query = db.Prepare(
         "SELECT m.folder_id, f.store_id FROM messages m JOIN folders f ON f.id = m.folder_id"
         " WHERE m.id = ?");
     query.Bind(1, id);
-    if (!query.Step()) return std::nullopt;
+    if (!query.Step()) {
+        if (failed != nullptr) *failed = query.Failed();
+        return std::nullopt;
+    }
     return MessageLocation{id, query.Int(0), query.Int(1)};
 }
 
-PropMap LoadMessageProps(Database& db, const MessageLocation& where) {
+std::optional<PropMap> LoadMessageProps(Database& db, const MessageLocation& where) {
     PropMap props;
     {
         Statement query = db.Prepare("SELECT tag, ival, bval FROM props WHERE message_id = ?");
         query.Bind(1, where.id);
         while (query.Step()) Put(props, PropFrom(query, 0));
+        if (query.Failed()) return std::nullopt;
     }
     Put(props, Prop::Binary(PR_ENTRYID, MakeEntryId(EntryKind::kMessage, where.id)));
     Put(props, Prop::Binary(PR_RECORD_KEY, MakeEntryId(EntryKind::kMessage, where.id)));
@@ -120,7 +124,7 @@ PropMap LoadMessageProps(Database& db, const MessageLocation& where) {
     return props;
 }
 
-std::vector<PropMap> LoadRecipients(Database& db, std::int64_t id) {
+std::optional<std::vector<PropMap>> LoadRecipients(Database& db, std::int64_t id) {
     std::vector<PropMap> recipients;
     Statement query = db.Prepare(
         "SELECT row, tag, ival, bval FROM recipients WHERE message_id = ? ORDER BY row, tag");
@@ -136,39 +140,45 @@ std::vector<PropMap> LoadRecipients(Database& db, std::int64_t id) {
         }
         Put(recipients.back(), PropFrom(query, 1));
     }
+    if (query.Failed()) return std::nullopt;
     return recipients;
 }
 
-std::vector<std::int64_t> FolderMessagesAfter(Database& db, std::int64_t folderId,
-                                              std::int64_t afterId, int limit) {
+std::optional<std::vector<std::int64_t>> FolderMessagesAfter(Database& db, std::int64_t folderId,
+                                                             std::int64_t afterId, int limit) {
     std::vector<std::int64_t> ids;
     Statement query =
         db.Prepare("SELECT id FROM messages WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?");
     query.Bind(1, folderId).Bind(2, afterId).Bind(3, limit);
     while (query.Step()) ids.push_back(query.Int(0));
+    if (query.Failed()) return std::nullopt;
     return ids;
 }
 
-std::vector<std::int64_t> FolderMessagesBefore(Database& db, std::int64_t folderId,
-                                               std::int64_t beforeId, int limit) {
+std::optional<std::vector<std::int64_t>> FolderMessagesBefore(Database& db, std::int64_t folderId,
+                                                              std::int64_t beforeId, int limit) {
     std::vector<std::int64_t> ids;
     Statement query = db.Prepare(
         "SELECT id FROM messages WHERE folder_id = ? AND id < ? ORDER BY id DESC LIMIT ?");
     query.Bind(1, folderId).Bind(2, beforeId).Bind(3, limit);
     while (query.Step()) ids.push_back(query.Int(0));
+    if (query.Failed()) return std::nullopt;
     return ids;
 }
 
-std::int64_t CountFolderMessages(Database& db, std::int64_t folderId) {
+std::optional<std::int64_t> CountFolderMessages(Database& db, std::int64_t folderId) {
     Statement query = db.Prepare("SELECT COUNT(*) FROM messages WHERE folder_id = ?");
     query.Bind(1, folderId);
-    return query.Step() ? query.Int(0) : 0;
+    if (!query.Step()) return std::nullopt;
+    return query.Int(0);
 }
 
-std::int64_t CountFolderMessagesUpTo(Database& db, std::int64_t folderId, std::int64_t id) {
+std::optional<std::int64_t> CountFolderMessagesUpTo(Database& db, std::int64_t folderId,
+                                                    std::int64_t id) {
     Statement query = db.Prepare("SELECT COUNT(*) FROM messages WHERE folder_id = ? AND id <= ?");
     query.Bind(1, folderId).Bind(2, id);
-    return query.Step() ? query.Int(0) : 0;
+    if (!query.Step()) return std::nullopt;
+    return query.Int(0);
 }
 
 std::optional<std::int64_t> InsertMessage(Database& db, std::int64_t folderId, const PropMap& props,
@@ -231,8 +241,10 @@ bool MoveMessage(Database& db, std::int64_t id, std::int64_t folderId) {
 std::optional<std::int64_t> CopyMessage(Database& db, std::int64_t id, std::int64_t folderId) {
     auto where = LocateMessage(db, id);
     if (!where) return std::nullopt;
-    PropMap props = LoadMessageProps(db, *where);
-    return InsertMessage(db, folderId, props, LoadRecipients(db, id));
+    auto props = LoadMessageProps(db, *where);
+    auto recipients = LoadRecipients(db, id);
+    if (!props || !recipients) return std::nullopt;
+    return InsertMessage(db, folderId, *props, *recipients);
 }
 
 bool DeleteMessage(Database& db, std::int64_t id) {
@@ -246,9 +258,9 @@ bool DeleteMessage(Database& db, std::int64_t id) {
 
 bool ChangeMessageFlags(Database& db, std::int64_t id, ULONG set, ULONG clear) {
     auto where = LocateMessage(db, id);
-    if (!where) return false;
-    PropMap props = LoadMessageProps(db, *where);
-    const Prop* current = Find(props, PR_MESSAGE_FLAGS);
+    auto props = where ? LoadMessageProps(db, *where) : std::nullopt;
+    if (!props) return false;
+    const Prop* current = Find(*props, PR_MESSAGE_FLAGS);
     auto before = static_cast<ULONG>(current ? current->number : 0);
     ULONG after = (before | set) & ~clear;
     if (after == before) return true;
@@ -259,9 +271,9 @@ bool FinishSend(Database& db, std::int64_t id, std::int64_t folderId,
                 std::optional<std::int64_t> deliveryTime) {
     if (deliveryTime) {
         auto where = LocateMessage(db, id);
-        if (!where) return false;
-        PropMap props = LoadMessageProps(db, *where);
-        const Prop* current = Find(props, PR_MESSAGE_FLAGS);
+        auto props = where ? LoadMessageProps(db, *where) : std::nullopt;
+        if (!props) return false;
+        const Prop* current = Find(*props, PR_MESSAGE_FLAGS);
         auto flags = static_cast<ULONG>(current ? current->number : 0) & ~MSGFLAG_UNSENT;
         if (!InsertProp(db, id, Prop::Number(PR_MESSAGE_DELIVERY_TIME, *deliveryTime)) ||
             !StoreFlags(db, id, flags)) {

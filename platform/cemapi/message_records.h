@@ -18,21 +18,25 @@ struct MessageLocation {
     std::int64_t storeId = 0;
 };
 
-std::optional<MessageLocation> LocateMessage(Database& db, std::int64_t id);
+// Where the message is; nothing when there is no such message or the read failed (then
+// `*failed` is set when given).
+std::optional<MessageLocation> LocateMessage(Database& db, std::int64_t id, bool* failed = nullptr);
 
+// The reads below give nothing when the database fails them (never a short answer).
 // Stored properties plus PR_ENTRYID, PR_RECORD_KEY, PR_PARENT_ENTRYID and PR_OBJECT_TYPE.
-PropMap LoadMessageProps(Database& db, const MessageLocation& where);
+std::optional<PropMap> LoadMessageProps(Database& db, const MessageLocation& where);
 // One map per recipient, with PR_ROWID (its row number) added.
-std::vector<PropMap> LoadRecipients(Database& db, std::int64_t id);
+std::optional<std::vector<PropMap>> LoadRecipients(Database& db, std::int64_t id);
 
 // Message identifiers of a folder after `afterId`, in order, at most `limit` (negative: all).
-std::vector<std::int64_t> FolderMessagesAfter(Database& db, std::int64_t folderId,
-                                              std::int64_t afterId, int limit);
+std::optional<std::vector<std::int64_t>> FolderMessagesAfter(Database& db, std::int64_t folderId,
+                                                             std::int64_t afterId, int limit);
 // ... and before `beforeId`, newest first.
-std::vector<std::int64_t> FolderMessagesBefore(Database& db, std::int64_t folderId,
-                                               std::int64_t beforeId, int limit);
-std::int64_t CountFolderMessages(Database& db, std::int64_t folderId);
-std::int64_t CountFolderMessagesUpTo(Database& db, std::int64_t folderId, std::int64_t id);
+std::optional<std::vector<std::int64_t>> FolderMessagesBefore(Database& db, std::int64_t folderId,
+                                                              std::int64_t beforeId, int limit);
+std::optional<std::int64_t> CountFolderMessages(Database& db, std::int64_t folderId);
+std::optional<std::int64_t> CountFolderMessagesUpTo(Database& db, std::int64_t folderId,
+                                                    std::int64_t id);
 
 // Properties computed from where the message is; never stored.
 bool IsComputedTag(ULONG tag);

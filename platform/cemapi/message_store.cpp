@@ -108,8 +108,16 @@ std::int64_t NumberOf(const PropMap& props, ULONG tag) {
     return prop ? prop->number : 0;
 }
 
-SmsRecord RecordOf(Database& db, const cemapi::MessageLocation& where, int role) {
-    PropMap props = cemapi::LoadMessageProps(db, where);
+// The message as a record, or empty with an error when the store fails the read.
+std::optional<SmsRecord> RecordOf(Database& db, const cemapi::MessageLocation& where, int role,
+                                  std::string* error) {
+    auto stored = cemapi::LoadMessageProps(db, where);
+    auto recipients = cemapi::LoadRecipients(db, where.id);
+    if (!stored || !recipients) {
+        SetError(error, "could not read message " + std::to_string(where.id));
+        return std::nullopt;
+    }
+    const PropMap& props = *stored;
     SmsRecord record;
     record.number = where.id;
     record.folder = static_cast<SmsFolder>(role);
@@ -120,7 +128,7 @@ SmsRecord RecordOf(Database& db, const cemapi::MessageLocation& where, int role)
     record.flags = static_cast<std::uint32_t>(NumberOf(props, PR_MESSAGE_FLAGS));
     record.modified = NumberOf(props, PR_LAST_MODIFICATION_TIME);
     record.delivered = NumberOf(props, PR_MESSAGE_DELIVERY_TIME);
-    for (const PropMap& recipient : cemapi::LoadRecipients(db, where.id)) {
+    for (const PropMap& recipient : *recipients) {
         record.recipients.push_back(TextOf(recipient, PR_EMAIL_ADDRESS_W));
     }
     return record;
@@ -131,7 +139,12 @@ std::optional<cemapi::MessageLocation> SmsMessage(Database& db, std::int64_t num
                                                   std::string* error) {
     auto store = SmsStore(db, error);
     if (!store) return std::nullopt;
-    auto where = cemapi::LocateMessage(db, number);
+    bool failed = false;
+    auto where = cemapi::LocateMessage(db, number, &failed);
+    if (failed) {
+        SetError(error, "could not read message " + std::to_string(number));
+        return std::nullopt;
+    }
     if (!where || where->storeId != store->id) {
         SetError(error, "no message " + std::to_string(number));
         return std::nullopt;
@@ -195,8 +208,15 @@ std::vector<SmsRecord> ListSms(std::optional<SmsFolder> folder, std::string* err
         if (folder && static_cast<int>(*folder) != role) continue;
         auto row = SmsFolderRow(*db, static_cast<SmsFolder>(role), error);
         if (!row) return records;
-        for (std::int64_t id : cemapi::FolderMessagesAfter(*db, row->id, 0, -1)) {
-            records.push_back(RecordOf(*db, {id, row->id, row->storeId}, role));
+        auto ids = cemapi::FolderMessagesAfter(*db, row->id, 0, -1);
+        if (!ids) {
+            SetError(error, "could not read the folder");
+            return {};
+        }
+        for (std::int64_t id : *ids) {
+            auto record = RecordOf(*db, {id, row->id, row->storeId}, role, error);
+            if (!record) return {};
+            records.push_back(std::move(*record));
         }
     }
     return records;
@@ -208,7 +228,7 @@ std::optional<SmsRecord> FindSms(std::int64_t number, std::string* error) {
     auto where = SmsMessage(*db, number, error);
     if (!where) return std::nullopt;
     auto folder = cemapi::LoadFolder(*db, where->folderId);
-    return RecordOf(*db, *where, folder ? folder->role : 0);
+    return RecordOf(*db, *where, folder ? folder->role : 0, error);
 }
 
 bool MoveSms(std::int64_t number, SmsFolder folder, std::string* error) {

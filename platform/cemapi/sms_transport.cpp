@@ -129,10 +129,13 @@ std::optional<std::int64_t> NextDue(Database& db, std::int64_t now) {
     return query.Int(0);
 }
 
-std::int64_t ReadFailNext(Database& db) {
+// The sends still to fail (0 when none are set); nothing when the store fails the read.
+std::optional<std::int64_t> ReadFailNext(Database& db) {
     Statement query = db.Prepare("SELECT value FROM settings WHERE key = ?");
     query.BindText(1, kFailNextKey);
-    return query.Step() ? query.Int(0) : 0;
+    if (query.Step()) return query.Int(0);
+    if (query.Failed()) return std::nullopt;
+    return 0;
 }
 
 bool WriteFailNext(Database& db, std::int64_t count) {
@@ -147,11 +150,14 @@ bool Finish(Database& db, std::int64_t id, bool* sent) {
     *sent = false;
     if (!db.Prepare("DELETE FROM sends WHERE message_id = ?").Bind(1, id).Run()) return false;
     if (db.Changes() == 0) return true;  // another worker had it
-    auto where = LocateMessage(db, id);
-    if (!where) return true;
+    bool failed = false;
+    auto where = LocateMessage(db, id, &failed);
+    if (!where) return !failed;
     auto folder = LoadFolder(db, where->folderId);
     if (!folder || folder->role != kOutbox) return true;
-    std::int64_t failNext = ReadFailNext(db);
+    std::optional<std::int64_t> stored = ReadFailNext(db);
+    if (!stored) return false;
+    std::int64_t failNext = *stored;
     bool fail = failNext > 0;
     if (fail && !WriteFailNext(db, failNext - 1)) return false;
     auto target = FolderOfRole(db, where->storeId, fail ? kDrafts : kSentItems);
@@ -301,7 +307,7 @@ bool SetFailNext(std::int64_t count) {
 
 std::int64_t FailNext() {
     Database* db = Db();
-    return db == nullptr ? 0 : ReadFailNext(*db);
+    return db == nullptr ? -1 : ReadFailNext(*db).value_or(-1);
 }
 
 }  // namespace cemapi

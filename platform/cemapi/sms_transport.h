@@ -23,7 +23,8 @@ void StopTransportWorker();
 // Makes the worker look at the queue now (after this process queued a send).
 void WakeTransportWorker();
 
-// "fail-next N": the next N sends fail and go back to Drafts.
+// "fail-next N": the next N sends fail and go back to Drafts. FailNext gives -1 when the
+// store cannot be read.
 bool SetFailNext(std::int64_t count);
 std::int64_t FailNext();
 

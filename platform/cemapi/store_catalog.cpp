@@ -94,7 +94,7 @@ PropMap StoreProps(Database& db, const StoreRow& store) {
     return props;
 }
 
-PropMap FolderProps(Database& db, const FolderRow& folder) {
+std::optional<PropMap> FolderProps(Database& db, const FolderRow& folder) {
     PropMap props;
     Put(props, Prop::Binary(PR_ENTRYID, MakeEntryId(EntryKind::kFolder, folder.id)));
     Put(props, Prop::Binary(PR_RECORD_KEY, MakeEntryId(EntryKind::kFolder, folder.id)));
@@ -106,10 +106,9 @@ PropMap FolderProps(Database& db, const FolderRow& folder) {
         " FROM messages m LEFT JOIN props p ON p.message_id = m.id AND p.tag = ?"
         " WHERE m.folder_id = ?");
     count.Bind(1, static_cast<std::int64_t>(PR_MESSAGE_FLAGS)).Bind(2, folder.id);
-    if (count.Step()) {
-        Put(props, Prop::Number(PR_CONTENT_COUNT, count.Int(0)));
-        Put(props, Prop::Number(PR_CONTENT_UNREAD, count.Int(1)));
-    }
+    if (!count.Step()) return std::nullopt;
+    Put(props, Prop::Number(PR_CONTENT_COUNT, count.Int(0)));
+    Put(props, Prop::Number(PR_CONTENT_UNREAD, count.Int(1)));
     return props;
 }
 

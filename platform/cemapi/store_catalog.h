@@ -34,7 +34,7 @@ std::optional<FolderRow> FolderOfRole(Database& db, std::int64_t storeId, int ro
 // and the entry identifiers of its five special folders.
 PropMap StoreProps(Database& db, const StoreRow& store);
 // A folder's: PR_ENTRYID, PR_DISPLAY_NAME_W, PR_OBJECT_TYPE, PR_PARENT_ENTRYID (its store),
-// PR_CONTENT_COUNT and PR_CONTENT_UNREAD.
-PropMap FolderProps(Database& db, const FolderRow& folder);
+// PR_CONTENT_COUNT and PR_CONTENT_UNREAD; nothing when the store fails the count.
+std::optional<PropMap> FolderProps(Database& db, const FolderRow& folder);
 
 }  // namespace cemapi

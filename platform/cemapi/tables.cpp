@@ -181,29 +181,34 @@ HRESULT ContentsTable::GetRowCount(ULONG, ULONG* count) {
     if (count == nullptr) return MAPI_E_INVALID_PARAMETER;
     Database* db = Db();
     if (db == nullptr) return MAPI_E_CALL_FAILED;
-    *count = static_cast<ULONG>(CountFolderMessages(*db, folderId_));
+    auto counted = CountFolderMessages(*db, folderId_);
+    if (!counted) return MAPI_E_CALL_FAILED;
+    *count = static_cast<ULONG>(*counted);
     return S_OK;
 }
 
-LONG ContentsTable::MoveForward(LONG rowCount) {
+std::optional<LONG> ContentsTable::MoveForward(LONG rowCount) {
     ahead_.clear();
+    if (cursor_ == kAfterLast) return 0;
     Database* db = Db();
-    if (db == nullptr || cursor_ == kAfterLast) return 0;
+    if (db == nullptr) return std::nullopt;
     auto ids = FolderMessagesAfter(*db, folderId_, cursor_, rowCount);
-    if (!ids.empty()) cursor_ = ids.back();
-    return static_cast<LONG>(ids.size());
+    if (!ids) return std::nullopt;
+    if (!ids->empty()) cursor_ = ids->back();
+    return static_cast<LONG>(ids->size());
 }
 
-LONG ContentsTable::MoveBack(LONG rowCount) {
+std::optional<LONG> ContentsTable::MoveBack(LONG rowCount) {
     ahead_.clear();
     Database* db = Db();
-    if (db == nullptr) return 0;
+    if (db == nullptr) return std::nullopt;
     // The rows at and before the cursor, newest first; the new cursor is the one before the
     // last row stepped over.
     std::int64_t before = cursor_ == kAfterLast ? kAfterLast : cursor_ + 1;
     auto ids = FolderMessagesBefore(*db, folderId_, before, rowCount + 1);
-    LONG moved = std::min<LONG>(rowCount, static_cast<LONG>(ids.size()));
-    cursor_ = static_cast<LONG>(ids.size()) > rowCount ? ids.back() : 0;
+    if (!ids) return std::nullopt;
+    LONG moved = std::min<LONG>(rowCount, static_cast<LONG>(ids->size()));
+    cursor_ = static_cast<LONG>(ids->size()) > rowCount ? ids->back() : 0;
     return moved;
 }
 
@@ -216,14 +221,16 @@ HRESULT ContentsTable::SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) 
     } else if (bookmark != BOOKMARK_CURRENT) {
         return MAPI_E_INVALID_BOOKMARK;
     }
-    LONG sought = 0;
+    std::optional<LONG> sought = 0;
     if (rowCount > 0) sought = MoveForward(rowCount);
     if (rowCount < 0) {
-        sought = -MoveBack(rowCount == std::numeric_limits<LONG>::min()
-                               ? std::numeric_limits<LONG>::max()
-                               : -rowCount);
+        sought =
+            MoveBack(rowCount == std::numeric_limits<LONG>::min() ? std::numeric_limits<LONG>::max()
+                                                                  : -rowCount);
+        if (sought) sought = -*sought;
     }
-    if (rowsSought != nullptr) *rowsSought = sought;
+    if (!sought) return MAPI_E_CALL_FAILED;
+    if (rowsSought != nullptr) *rowsSought = *sought;
     return S_OK;
 }
 
@@ -233,10 +240,12 @@ HRESULT ContentsTable::QueryPosition(ULONG* row, ULONG* numerator, ULONG* denomi
     }
     Database* db = Db();
     if (db == nullptr) return MAPI_E_CALL_FAILED;
-    auto total = static_cast<ULONG>(CountFolderMessages(*db, folderId_));
-    *row = static_cast<ULONG>(CountFolderMessagesUpTo(*db, folderId_, cursor_));
+    auto total = CountFolderMessages(*db, folderId_);
+    auto upTo = CountFolderMessagesUpTo(*db, folderId_, cursor_);
+    if (!total || !upTo) return MAPI_E_CALL_FAILED;
+    *row = static_cast<ULONG>(*upTo);
     *numerator = *row;
-    *denominator = total;
+    *denominator = static_cast<ULONG>(*total);
     return S_OK;
 }
 

@@ -73,8 +73,9 @@ class ContentsTable final : public TableBase {
 
     std::vector<ULONG> AllColumns() const override;
     void ColumnsChanged() override { ahead_.clear(); }
-    LONG MoveForward(LONG rowCount);
-    LONG MoveBack(LONG rowCount);
+    // The rows stepped over; nothing (and the cursor kept) when the store fails the read.
+    std::optional<LONG> MoveForward(LONG rowCount);
+    std::optional<LONG> MoveBack(LONG rowCount);
     bool AheadIsCurrent() const;
     bool FetchAhead(Database& db, std::int64_t after, LONG wanted);
 

@@ -60,7 +60,8 @@ bool DeleteSms(std::int64_t number, std::string* error);
 bool MarkSmsRead(std::int64_t number, bool read, std::string* error);
 
 // The transport: how many of the next sends fail (kept in the store), completing due sends on
-// this thread, and how long until the next one is due (negative when none is queued).
+// this thread, and how long until the next one is due (negative when none is queued; the
+// count is negative when the store cannot be read).
 bool SetSmsFailNext(std::int64_t count, std::string* error);
 std::int64_t SmsFailNext();
 int CompleteDueSms();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -578,6 +579,88 @@ TEST_F(StoreObjects, SetPropsRefusesComputedAndUnsupportedValues) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].sender, sender);
     EXPECT_EQ(records[0].subject, u"x");
+}
+
+// A read the database fails is the call's failure, never an empty answer: each case sets one
+// table aside (renamed by another connection, so every statement on it fails), makes the call,
+// and makes it again once the table is back.
+TEST_F(StoreObjects, AReadTheStoreFailsFailsTheCall) {
+    Bytes made = MakeMessage(PR_CE_IPM_INBOX_ENTRYID, u"m", {u"+100"});
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(inbox->GetContentsTable(0, &table), S_OK);
+    auto openEntry = [&] {
+        LPUNKNOWN object = nullptr;
+        ULONG type = 0;
+        Bytes id = made;
+        HRESULT hr =
+            store_->OpenEntry(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()),
+                              nullptr, MAPI_BEST_ACCESS, &type, &object);
+        if (object != nullptr) object->Release();
+        return hr;
+    };
+    auto rowCount = [&] {
+        ULONG count = 0;
+        return table->GetRowCount(0, &count);
+    };
+    auto seek = [&] {
+        LONG sought = 0;
+        HRESULT hr = table->SeekRow(BOOKMARK_BEGINNING, 1, &sought);
+        table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
+        return hr;
+    };
+    auto seekBack = [&] {
+        LONG sought = 0;
+        return table->SeekRow(BOOKMARK_END, -1, &sought);
+    };
+    auto position = [&] {
+        ULONG row = 0;
+        ULONG numerator = 0;
+        ULONG denominator = 0;
+        return table->QueryPosition(&row, &numerator, &denominator);
+    };
+    auto folderCount = [&] {
+        SizedSPropTagArray(1, tags) = {1, {PR_CONTENT_COUNT}};
+        ULONG count = 0;
+        LPSPropValue values = nullptr;
+        HRESULT hr = inbox->GetProps(Tags(&tags), MAPI_UNICODE, &count, &values);
+        MAPIFreeBuffer(values);
+        return hr;
+    };
+    auto markAllRead = [&] { return inbox->SetReadFlags(nullptr, 0, nullptr, 0); };
+    auto listSms = [&] {
+        std::string error;
+        auto listed = device::ListSms(device::SmsFolder::kInbox, &error);
+        return listed.size() == 1 && error.empty() ? S_OK : MAPI_E_CALL_FAILED;
+    };
+    struct Case {
+        const char* table;
+        const char* call;
+        std::function<HRESULT()> run;
+    };
+    const Case cases[] = {
+        {"messages", "OpenEntry", openEntry},      {"props", "OpenEntry", openEntry},
+        {"recipients", "OpenEntry", openEntry},    {"messages", "GetRowCount", rowCount},
+        {"messages", "SeekRow forward", seek},     {"messages", "SeekRow back", seekBack},
+        {"messages", "QueryPosition", position},   {"props", "folder GetProps", folderCount},
+        {"messages", "SetReadFlags", markAllRead}, {"messages", "ListSms", listSms},
+        {"recipients", "ListSms", listSms},
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((root() / "store.db").c_str(), &other), SQLITE_OK);
+    auto exec = [&](const std::string& sql) {
+        return sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " without " + c.table);
+        ASSERT_EQ(exec(std::string("ALTER TABLE ") + c.table + " RENAME TO aside"), SQLITE_OK);
+        EXPECT_EQ(c.run(), MAPI_E_CALL_FAILED);
+        ASSERT_EQ(exec(std::string("ALTER TABLE aside RENAME TO ") + c.table), SQLITE_OK);
+        EXPECT_EQ(c.run(), S_OK);
+    }
+    sqlite3_close(other);
+    table->Release();
+    inbox->Release();
 }
 
 TEST_F(StoreObjects, ObjectsKeepTheSessionAlive) {
