@@ -115,8 +115,9 @@ bool CreateContents(HWND window) {
     face.lfHeight = -Px(24);
     face.lfWeight = FW_BOLD;
     clockFont = CreateFontIndirectW(&face);
-    if (clockFont != nullptr)
+    if (clockFont != nullptr) {
         SendMessageW(clock, WM_SETFONT, reinterpret_cast<WPARAM>(clockFont), 0);
+    }
     FillList(list);
     listProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
