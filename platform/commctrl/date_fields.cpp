@@ -10,12 +10,6 @@ namespace commctrl {
 
 namespace {
 
-struct Token {
-    char16_t letter;
-    std::size_t shortest;
-    FieldKind kind;
-};
-
 // The picture letters and what a run of them stands for; d with three or more letters is the
 // name of the day, which is shown but not edited.
 FieldKind KindOf(char16_t letter, std::size_t count) {
