@@ -7,7 +7,8 @@ find_program(LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
 # Compiles a resource script into a .res file at build time with llvm-rc, which runs the C
 # preprocessor with RC_INVOKED defined, as the platform's resource compiler does; the script
 # includes the platform headers of platform/include. The .res is rebuilt when the script, a
-# platform header, a file beside the script or one of DEPENDS changes.
+# platform header, a file beside the script or one of DEPENDS changes. The script comes after
+# "--": llvm-rc reads a path such as /check/... as its /C option otherwise.
 function(device_compile_resources rc_file res_file)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   get_filename_component(rc_path ${rc_file} ABSOLUTE)
@@ -17,7 +18,7 @@ function(device_compile_resources rc_file res_file)
   add_custom_command(
     OUTPUT ${res_file}
     COMMAND ${LLVM_RC} /I ${PROJECT_SOURCE_DIR}/platform/include /I ${rc_dir} /FO ${res_file}
-            ${rc_path}
+            -- ${rc_path}
     DEPENDS ${rc_path} ${platform_headers} ${beside} ${ARG_DEPENDS}
     WORKING_DIRECTORY ${rc_dir}
     COMMENT "Compiling resources ${rc_file}"
