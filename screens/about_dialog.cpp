@@ -10,21 +10,15 @@
 
 namespace {
 
-BOOL InitAbout(HWND dialog) {
-    if (!MakeScreenFullScreen(dialog)) {
-        EndDialog(dialog, 0);
-        return TRUE;
-    }
-    HWND bar = CreateScreenMenuBar(dialog, IDR_ABOUT_MENU);
+void InitAbout(HWND dialog) {
+    HWND bar = OpenScreenOrEnd(dialog, IDR_ABOUT_MENU);
     if (bar == nullptr) {
-        EndDialog(dialog, 0);
-        return TRUE;
+        return;
     }
     OverrideBackKey(bar);
     SetWindowTextW(dialog, u"About");
     SetControlFonts(dialog, appContext.smallFont, {IDC_DISCLAIMER}, TRUE);
     SetControlFonts(dialog, appContext.normalFont, {IDC_HEADING}, TRUE);
-    return TRUE;
 }
 
 void OnCommand(HWND dialog, WORD command) {
@@ -37,22 +31,10 @@ void OnCommand(HWND dialog, WORD command) {
     EndDialog(dialog, 0);
 }
 
+constexpr ScreenHandlers kHandlers = {InitAbout, LayoutAboutDialog, OnCommand};
+
 }  // namespace
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            return InitAbout(dialog);
-        case WM_SIZE:
-            LayoutAboutDialog(dialog);
-            return TRUE;
-        case WM_COMMAND:
-            OnCommand(dialog, LOWORD(wParam));
-            return TRUE;
-        case WM_HOTKEY:
-            PassBackKeyOn(wParam, lParam);
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    return DispatchScreenMessage(kHandlers, dialog, message, wParam, lParam);
 }

@@ -46,15 +46,10 @@ void ShowAllowance(HWND dialog) {
     SetDlgItemTextW(dialog, IDC_ALLOWANCE, number);
 }
 
-BOOL InitOptions(HWND dialog) {
-    if (!MakeScreenFullScreen(dialog)) {
-        EndDialog(dialog, 0);
-        return TRUE;
-    }
-    HWND bar = CreateScreenMenuBar(dialog, IDR_OPTIONS_MENU);
+void InitOptions(HWND dialog) {
+    HWND bar = OpenScreenOrEnd(dialog, IDR_OPTIONS_MENU);
     if (bar == nullptr) {
-        EndDialog(dialog, 0);
-        return TRUE;
+        return;
     }
     OverrideBackKey(bar);
     SetWindowTextW(dialog, u"Options");
@@ -66,7 +61,6 @@ BOOL InitOptions(HWND dialog) {
                     FALSE);
     SetControlFonts(dialog, appContext.normalFont,
                     {IDC_MESSAGES_LABEL, IDC_BILLING_DAY, IDC_ALLOWANCE}, FALSE);
-    return TRUE;
 }
 
 // The day of the selected row. No row is selected only when the stored day lies outside
@@ -132,19 +126,10 @@ void OnCommand(HWND dialog, WORD command) {
     }
 }
 
+constexpr ScreenHandlers kHandlers = {InitOptions, nullptr, OnCommand};
+
 }  // namespace
 
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            return InitOptions(dialog);
-        case WM_COMMAND:
-            OnCommand(dialog, LOWORD(wParam));
-            return TRUE;
-        case WM_HOTKEY:
-            PassBackKeyOn(wParam, lParam);
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    return DispatchScreenMessage(kHandlers, dialog, message, wParam, lParam);
 }

@@ -16,15 +16,10 @@
 
 namespace {
 
-BOOL InitTimeChange(HWND dialog) {
-    if (!MakeScreenFullScreen(dialog)) {
-        EndDialog(dialog, 0);
-        return TRUE;
-    }
-    HWND bar = CreateScreenMenuBar(dialog, IDR_TIME_CHANGE_MENU);
+void InitTimeChange(HWND dialog) {
+    HWND bar = OpenScreenOrEnd(dialog, IDR_TIME_CHANGE_MENU);
     if (bar == nullptr) {
-        EndDialog(dialog, 0);
-        return TRUE;
+        return;
     }
     // Opened while the main window is closed, the fonts are none: the system font stays.
     SetControlFonts(dialog, appContext.titleFont, {IDC_HEADING}, TRUE);
@@ -38,7 +33,6 @@ BOOL InitTimeChange(HWND dialog) {
                         reinterpret_cast<LPARAM>(u"HH:mm:ss"));
     appContext.timeChangeDialog = dialog;
     SetForegroundWindow(dialog);
-    return TRUE;
 }
 
 void CloseTimeChange(HWND dialog) {
@@ -79,6 +73,8 @@ void OnCommand(HWND dialog, WORD command) {
     }
 }
 
+constexpr ScreenHandlers kHandlers = {InitTimeChange, LayoutTimeChangeDialog, OnCommand};
+
 }  // namespace
 
 void ApplyPickedTime(HWND dialog) {
@@ -100,21 +96,7 @@ void ApplyPickedTime(HWND dialog) {
 }
 
 INT_PTR CALLBACK TimeChangeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            return InitTimeChange(dialog);
-        case WM_SIZE:
-            LayoutTimeChangeDialog(dialog);
-            return TRUE;
-        case WM_COMMAND:
-            OnCommand(dialog, LOWORD(wParam));
-            return TRUE;
-        case WM_HOTKEY:
-            PassBackKeyOn(wParam, lParam);
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    return DispatchScreenMessage(kHandlers, dialog, message, wParam, lParam);
 }
 
 bool TimeChangeDialogOpen() {

@@ -13,12 +13,6 @@
 namespace dialogs_test {
 namespace {
 
-std::u16string TextOf(HWND window) {
-    WCHAR text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
 class AboutDialogTest : public ScreenDialogTest {
   protected:
     void SetUp() override {
@@ -72,22 +66,11 @@ TEST_F(AboutDialogTest, OkRefreshesTheMainWindowThenCloses) {
     EXPECT_EQ(GetActiveWindow(), mainWindow_);
 }
 
-struct AboutLayoutCase {
-    const char* name;
-    const char* profile;
-    const char* profileLines;
-    std::vector<std::pair<int, std::string>> places;
-};
-
-void PrintTo(const AboutLayoutCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class AboutLayoutTest : public ScreenDialogTest,
-                        public ::testing::WithParamInterface<AboutLayoutCase> {};
+                        public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(AboutLayoutTest, ControlsStandWhereTheUnitsPutThem) {
-    const AboutLayoutCase& c = GetParam();
+    const LayoutCase& c = GetParam();
     TearDown();
     StartDevice(c.profile, c.profileLines);
     OpenMainWindowStandIn();
@@ -102,23 +85,23 @@ TEST_P(AboutLayoutTest, ControlsStandWhereTheUnitsPutThem) {
 INSTANTIATE_TEST_SUITE_P(
     About, AboutLayoutTest,
     ::testing::Values(
-        AboutLayoutCase{
+        LayoutCase{
             "upright96",
             "smartphone5",
             "",
             {{1035, "(5, 5, 32 x 32)"}, {1036, "(37, 4, 203 x 32)"}, {1029, "(3, 228, 234 x 38)"}}},
-        AboutLayoutCase{
+        LayoutCase{
             "wide96",
             "smartphone5",
             "screenWidth=320\nscreenHeight=240\n",
             {{1035, "(5, 5, 32 x 32)"}, {1036, "(37, 4, 283 x 32)"}, {1029, "(3, 190, 314 x 38)"}}},
         // L = 32, I = 64: 2L/7 9, L/7 4, 12L/5 76, L/5 6, 2L/5 12; 480 x 536.
-        AboutLayoutCase{"upright192",
-                        "smartphone5-192",
-                        "",
-                        {{1035, "(10, 10, 64 x 64)"},
-                         {1036, "(74, 9, 406 x 64)"},
-                         {1029, "(6, 456, 468 x 76)"}}}),
+        LayoutCase{"upright192",
+                   "smartphone5-192",
+                   "",
+                   {{1035, "(10, 10, 64 x 64)"},
+                    {1036, "(74, 9, 406 x 64)"},
+                    {1029, "(6, 456, 468 x 76)"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_P(DialogFaultTest, EndsAtOnceWithNothingShown) {
     EXPECT_EQ(appContext.timeChangeDialog, nullptr);
     EXPECT_EQ(SeenRefreshes().count, 0);
     CounterRecord want = MidPeriodRecord();
-    EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
+    EXPECT_EQ(DescribeRecord(counterRecord), DescribeRecord(want));
     EXPECT_EQ(GetActiveWindow(), mainWindow_);
 }
 
@@ -77,7 +77,7 @@ TEST_F(ScreenDialogTest, AFailedTimeChangeDialogOpensAgainOnTheNextEarlyCheck) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(appContext.timeChangeDialog, nullptr);
     CounterRecord want = MidPeriodRecord();
-    EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
+    EXPECT_EQ(DescribeRecord(counterRecord), DescribeRecord(want));
     Play({Check([] { EXPECT_NE(appContext.timeChangeDialog, nullptr); }), Key(VK_TSOFT2)});
     CheckBillingPeriod();
     EXPECT_EQ(opened, 2);

@@ -1,6 +1,7 @@
 // The dialogs' test device, the script driver and the test-side main window.
 #include "dialogs_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -215,6 +216,12 @@ std::string ScreenDialogTest::PlaceOf(int id) const {
            ")";
 }
 
+std::u16string TextOf(HWND window) {
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
 CounterRecord MidPeriodRecord() {
     CounterRecord record{};
     record.year = 2007;
@@ -228,6 +235,31 @@ CounterRecord MidPeriodRecord() {
     record.billingDay = 15;
     record.monthlyAllowance = 500;
     return record;
+}
+
+CounterRecord ResetOn(CounterRecord record, int year, int month, int day) {
+    record.year = year;
+    record.month = month;
+    record.day = day;
+    std::fill(std::begin(record.dayTotals), std::end(record.dayTotals), 0);
+    record.periodTotal = 0;
+    record.lastPeriodTotal = 0;
+    return record;
+}
+
+std::string DescribeRecord(const CounterRecord& record) {
+    std::string text = DescribeDate(record) + " days";
+    for (int32_t total : record.dayTotals) text += " " + std::to_string(total);
+    for (int32_t word : {record.periodTotal, record.lastPeriodTotal, record.lifetimeTotal,
+                         record.reserved, record.billingDay, record.monthlyAllowance})
+        text += " | " + std::to_string(word);
+    return text;
+}
+
+void ExpectRecordEverywhere(const CounterRecord& want) {
+    EXPECT_EQ(DescribeRecord(counterRecord), DescribeRecord(want)) << "in memory";
+    EXPECT_EQ(DescribeRecord(ScreenDialogTest::RecordInFile()), DescribeRecord(want))
+        << "in counter.dat";
 }
 
 SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second, int milliseconds) {

@@ -39,6 +39,10 @@ inline Step Check(std::function<void()> check) {
 }
 
 class ScreenDialogTest : public ::testing::Test {
+  public:
+    // What counter.dat holds now.
+    static CounterRecord RecordInFile();
+
   protected:
     void SetUp() override { StartDevice("smartphone5"); }
     void TearDown() override;
@@ -60,9 +64,6 @@ class ScreenDialogTest : public ::testing::Test {
     // The record and the clock a case starts from; saved so that the file holds them.
     void StartFrom(const CounterRecord& record, const SYSTEMTIME& now);
 
-    // What counter.dat holds now.
-    static CounterRecord RecordInFile();
-
     // A control's rectangle in the dialog's client area, as "(x, y, w x h)".
     std::string PlaceOf(int id) const;
 
@@ -71,6 +72,21 @@ class ScreenDialogTest : public ::testing::Test {
     int gdiObjectsAtStart_ = 0;
 };
 
+// Where a dialog's controls stand: id and "(x, y, w x h)" in its client area, on a device of
+// `profile` with `profileLines` added (a wide screen is given so).
+struct LayoutCase {
+    const char* name;
+    const char* profile;
+    const char* profileLines;
+    std::vector<std::pair<int, std::string>> places;
+};
+inline void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A window's text.
+std::u16string TextOf(HWND window);
+
 // The dialog RunDialog is running (or ran last), and whether it was ever visible.
 HWND CurrentDialog();
 bool DialogWasShown();
@@ -78,6 +94,15 @@ bool DialogWasShown();
 // A record in the middle of a period: stored date 20 March 2007, billing day 15, allowance
 // 500, period 40, last period 30, lifetime 100, 5 on the stored day, `reserved` 7.
 CounterRecord MidPeriodRecord();
+
+// The record with its totals reset on (year, month, day), as ResetTotals leaves it.
+CounterRecord ResetOn(CounterRecord record, int year, int month, int day);
+
+// Every word of a record, for comparisons that show what differs.
+std::string DescribeRecord(const CounterRecord& record);
+
+// The record in memory and the one in counter.dat are both `want`.
+void ExpectRecordEverywhere(const CounterRecord& want);
 
 SYSTEMTIME Time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                 int milliseconds = 0);

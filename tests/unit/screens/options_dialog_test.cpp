@@ -15,12 +15,6 @@
 namespace dialogs_test {
 namespace {
 
-std::u16string TextOf(HWND window) {
-    WCHAR text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
 // Replaces the allowance as the user would: the edit focused, its text selected, typed over.
 std::vector<Step> TypeAllowance(const std::u16string& digits) {
     std::vector<Step> steps;
@@ -134,19 +128,12 @@ TEST_P(OptionsOkTest, StoresSavesRefreshesAndCloses) {
     EXPECT_EQ(Run(script), 0);
     EXPECT_FALSE(IsWindow(CurrentDialog()));
     EXPECT_EQ(warned, c.warned);
-    CounterRecord want = MidPeriodRecord();
+    CounterRecord want =
+        c.totalsReset ? ResetOn(MidPeriodRecord(), 2007, 3, 22) : MidPeriodRecord();
     want.reserved = 0;
     want.billingDay = c.billingDay;
     want.monthlyAllowance = c.allowance;
-    if (c.totalsReset) {
-        want.day = 22;
-        want.dayTotals[19] = 0;
-        want.periodTotal = 0;
-        want.lastPeriodTotal = 0;
-    }
-    EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
-    CounterRecord inFile = RecordInFile();
-    EXPECT_EQ(std::memcmp(&inFile, &want, sizeof want), 0);
+    ExpectRecordEverywhere(want);
     EXPECT_EQ(SeenRefreshes().count, 1);
     EXPECT_TRUE(SeenRefreshes().dialogStillOpen);  // refreshed before the dialog ends
     EXPECT_EQ(SeenRefreshes().periodTotal, want.periodTotal);
@@ -202,9 +189,7 @@ TEST_F(OptionsDialogTest, ARefusedDayChangeKeepsTheDialogOpenAndTheRecordUntouch
               0);
     EXPECT_TRUE(warned);
     CounterRecord want = MidPeriodRecord();
-    EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
-    CounterRecord inFile = RecordInFile();
-    EXPECT_EQ(std::memcmp(&inFile, &want, sizeof want), 0);
+    ExpectRecordEverywhere(want);
     EXPECT_EQ(SeenRefreshes().count, 0);
 }
 
@@ -213,9 +198,7 @@ TEST_F(OptionsDialogTest, CancelDiscardsAChangedDayAndAllowance) {
     script.push_back(Key(VK_TSOFT2));
     EXPECT_EQ(Run(script), 0);
     CounterRecord want = MidPeriodRecord();
-    EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
-    CounterRecord inFile = RecordInFile();
-    EXPECT_EQ(std::memcmp(&inFile, &want, sizeof want), 0);
+    ExpectRecordEverywhere(want);
     EXPECT_EQ(SeenRefreshes().count, 0);
 }
 

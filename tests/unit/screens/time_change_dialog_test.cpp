@@ -107,18 +107,11 @@ TEST_P(TimeChangeUpdateTest, SetsTheClockAndChecksThePeriodAgain) {
                Key(VK_TSOFT1)});
     EXPECT_EQ(DescribeTime(Now()), DescribeTime(c.clock));
     CounterRecord want = MidPeriodRecord();
+    if (c.reset) want = ResetOn(want, c.clock.wYear, c.clock.wMonth, c.clock.wDay);
     want.year = c.clock.wYear;
     want.month = c.clock.wMonth;
     want.day = c.clock.wDay;
-    if (c.reset) {
-        want.dayTotals[19] = 0;
-        want.periodTotal = 0;
-        want.lastPeriodTotal = 0;
-    }
-    EXPECT_EQ(DescribeDate(counterRecord), DescribeDate(want));
-    EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
-    CounterRecord inFile = RecordInFile();
-    EXPECT_EQ(std::memcmp(&inFile, &want, sizeof want), 0);
+    ExpectRecordEverywhere(want);
     EXPECT_EQ(SeenRefreshes().count, 0);
 }
 
@@ -148,16 +141,7 @@ TEST_F(TimeChangeDialogTest, ApplyPickedTimeTakesTheDateFromOnePickerAndTheTimeF
 TEST_F(TimeChangeDialogTest, CancelWithoutTheMainWindowResetsAndSavesOnly) {
     CheckWith({Key(VK_TSOFT2)});
     EXPECT_EQ(DescribeTime(Now()), DescribeTime(kEarlyClock));  // the clock unchanged
-    CounterRecord want = MidPeriodRecord();
-    want.year = 2007;
-    want.month = 2;
-    want.day = 10;
-    want.dayTotals[19] = 0;
-    want.periodTotal = 0;
-    want.lastPeriodTotal = 0;
-    EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
-    CounterRecord inFile = RecordInFile();
-    EXPECT_EQ(std::memcmp(&inFile, &want, sizeof want), 0);
+    ExpectRecordEverywhere(ResetOn(MidPeriodRecord(), 2007, 2, 10));
     EXPECT_EQ(SeenRefreshes().count, 0);
     // The same day finds nothing more to do.
     CheckBillingPeriod();
@@ -188,7 +172,7 @@ TEST_F(TimeChangeDialogTest, ASecondEarlyCheckBringsTheOpenDialogToTheFront) {
                    EXPECT_EQ(GetForegroundWindow(), appContext.timeChangeDialog);
                    EXPECT_EQ(opened, 1);
                    CounterRecord want = MidPeriodRecord();
-                   EXPECT_EQ(std::memcmp(&counterRecord, &want, sizeof want), 0);
+                   EXPECT_EQ(DescribeRecord(counterRecord), DescribeRecord(want));
                }),
                Key(VK_TSOFT2)});
     DestroyWindow(other);
@@ -241,17 +225,6 @@ TEST_F(TimeChangeDialogTest, WithTheMainWindowClosedItsTextsKeepTheSystemFont) {
                        EXPECT_EQ(FontOf(id), nullptr) << id;
                }),
                Key(VK_TSOFT2)});
-}
-
-struct LayoutCase {
-    const char* name;
-    const char* profile;
-    const char* profileLines;
-    std::vector<std::pair<int, std::string>> places;
-};
-
-void PrintTo(const LayoutCase& c, std::ostream* out) {
-    *out << c.name;
 }
 
 class TimeChangeLayoutTest : public ScreenDialogTest,
