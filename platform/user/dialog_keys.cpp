@@ -16,8 +16,14 @@ using namespace user;
 
 namespace {
 
+LONG StyleOf(HWND control) {
+    return GetWindowLongW(control, GWL_STYLE);
+}
+
+// The control's own WS_VISIBLE, not its dialog's: a dialog still hidden (as at WM_INITDIALOG)
+// has tab stops too.
 bool CanTakeFocus(HWND control) {
-    return IsWindowVisible(control) && IsWindowEnabled(control);
+    return (StyleOf(control) & WS_VISIBLE) && IsWindowEnabled(control);
 }
 
 std::vector<HWND> Controls(HWND dialog) {
@@ -49,10 +55,6 @@ HWND Step(HWND dialog, HWND start, bool previous, Accept accept) {
         if (accept(candidate)) return candidate;
     }
     return start;
-}
-
-LONG StyleOf(HWND control) {
-    return GetWindowLongW(control, GWL_STYLE);
 }
 
 UINT CodeOf(HWND control, MSG* message) {
