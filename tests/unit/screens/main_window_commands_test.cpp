@@ -138,36 +138,6 @@ bool Grayed(HMENU popup, UINT id) {
     return (GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
 }
 
-TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit) {
-    UseDevice();
-    const std::vector<UINT> shown = {IDM_NEW_MESSAGE, IDM_CLEAR_MESSAGES, 0, IDM_RESET_COUNTER, 0,
-                                     IDM_OPTIONS,     IDM_ABOUT};
-    Run({[] { Press(VK_TSOFT2); },
-         When(PopupOpen,
-              [&shown] {  // inside the popup's loop
-                  HMENU popup = MainPopup();
-                  ASSERT_NE(popup, nullptr);
-                  EXPECT_EQ(PopupItems(popup), shown);
-                  EXPECT_TRUE(Grayed(popup, IDM_CLEAR_MESSAGES));
-                  EXPECT_FALSE(Grayed(popup, IDM_RESET_COUNTER));
-                  Press(VK_TBACK);
-              }),
-         When([] { return !PopupOpen(); },
-              [] {
-                  EXPECT_EQ(FocusedId(), IDC_TITLE);
-                  Press(VK_DOWN);  // onto the Inbox row
-                  Press(VK_TSOFT2);
-              }),
-         When(PopupOpen,
-              [&shown] {
-                  HMENU popup = MainPopup();
-                  EXPECT_EQ(PopupItems(popup), shown);
-                  EXPECT_FALSE(Grayed(popup, IDM_CLEAR_MESSAGES));
-                  Press(VK_TBACK);
-              }),
-         When([] { return !PopupOpen(); }, [] { Press(VK_TSOFT1); })});
-}
-
 // The active window is a message box whose text is `text`.
 std::function<bool()> BoxSays(std::u16string text) {
     return [text] {
@@ -187,6 +157,46 @@ void ChooseFromMenu(int downs) {
 constexpr int kNewMessageItem = 0;
 constexpr int kClearMessagesItem = 1;
 constexpr int kResetCounterItem = 2;
+
+// Back cannot close the popup here: the shell takes it for the window's Back override first.
+// So the popup is left by choosing New Message, which the device without an SMS application
+// refuses quietly, or Clear Messages.
+TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit) {
+    UseDevice();
+    const std::vector<UINT> shown = {IDM_NEW_MESSAGE, IDM_CLEAR_MESSAGES, 0, IDM_RESET_COUNTER, 0,
+                                     IDM_OPTIONS,     IDM_ABOUT};
+    Run({[] { Press(VK_TSOFT2); },
+         When(PopupOpen,
+              [&shown] {  // inside the popup's loop
+                  HMENU popup = MainPopup();
+                  ASSERT_NE(popup, nullptr);
+                  EXPECT_EQ(PopupItems(popup), shown);
+                  EXPECT_TRUE(Grayed(popup, IDM_CLEAR_MESSAGES));
+                  EXPECT_FALSE(Grayed(popup, IDM_RESET_COUNTER));
+                  ChooseFromMenu(kClearMessagesItem);  // refused: the popup stays
+              }),
+         When(PopupOpen,
+              [] {
+                  EXPECT_FALSE(BoxOpen());
+                  Press(VK_UP);
+                  Press(VK_TACTION);  // New Message
+              }),
+         When([] { return !PopupOpen(); },
+              [] {
+                  EXPECT_EQ(FocusedId(), IDC_TITLE);
+                  Press(VK_DOWN);  // onto the Inbox row
+                  Press(VK_TSOFT2);
+              }),
+         When(PopupOpen,
+              [&shown] {
+                  HMENU popup = MainPopup();
+                  EXPECT_EQ(PopupItems(popup), shown);
+                  EXPECT_FALSE(Grayed(popup, IDM_CLEAR_MESSAGES));
+                  ChooseFromMenu(kClearMessagesItem);
+              }),
+         When(BoxOpen, [] { Press(VK_TSOFT2); }),  // No
+         When(MainWindowActive, [] { Press(VK_TSOFT1); })});
+}
 
 class ClearMessagesTest : public MainWindowTest {
   protected:
