@@ -48,6 +48,22 @@ TEST_F(DialogKeysTest, UpAndDownMoveThroughTabStopsInTemplateOrder) {
     EXPECT_TRUE(Commands().empty());
 }
 
+// A dialog that brings itself to the front while it initialises, still hidden, gets its first
+// tab stop focused all the same.
+INT_PTR CALLBACK ForegroundAtInitProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) SetForegroundWindow(dialog);
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(DialogKeysTest, AHiddenDialogFindsItsFirstTabStop) {
+    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr,
+                                                  ForegroundAtInitProc, 0));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FocusedId(), 3001);
+    ShowWindow(dialog, SW_HIDE);
+    EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(dialog, nullptr, FALSE)), 3001);
+}
+
 TEST_F(DialogKeysTest, ActionKeySendsIdokOrClicksTheFocusedButton) {
     Commands().clear();
     HWND dialog =
@@ -100,24 +116,6 @@ INT_PTR CALLBACK KeyedModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     return FALSE;
-}
-
-// What WM_INITDIALOG offers as the control to take the focus, while the dialog is still hidden.
-HWND offeredFocus = nullptr;
-
-INT_PTR CALLBACK ActivationKeepingProc(HWND, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) offeredFocus = reinterpret_cast<HWND>(wParam);
-    // Answering WM_ACTIVATE itself leaves the focus to what WM_INITDIALOG's TRUE chose.
-    return message == WM_INITDIALOG || message == WM_ACTIVATE ? TRUE : FALSE;
-}
-
-TEST_F(DialogKeysTest, TheFirstTabStopIsOfferedAndFocusedWhileTheDialogIsHiddenAtInit) {
-    offeredFocus = nullptr;
-    HWND dialog = Keep(
-        CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr, ActivationKeepingProc, 0));
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(offeredFocus, GetDlgItem(dialog, 3001));
-    EXPECT_EQ(FocusedId(), 3001);
 }
 
 TEST_F(DialogKeysTest, ModalLoopRoutesKeysThroughTheDialog) {
