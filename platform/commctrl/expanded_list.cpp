@@ -1,7 +1,7 @@
 // A spinner's list opened full screen: a pop-up over the work area holding a list box with the
-// same rows and selection. Up and down move through the rows, the action key takes the row and
-// Back leaves the list as it was. It runs a modal loop of its own, with the spinner's dialog
-// disabled meanwhile.
+// same rows and selection. Up and down move through the rows, the action key or a tap takes the
+// row and Back leaves the list as it was. It runs a modal loop of its own, with the spinner's
+// dialog disabled meanwhile.
 #include <string>
 #include <vector>
 
@@ -20,6 +20,14 @@ struct Expansion {
 
 Expansion* current = nullptr;  // the expansion whose loop runs; one at a time
 
+bool OnARow(HWND list, LPARAM where) {
+    const auto height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const int y = static_cast<SHORT>(HIWORD(where));
+    if (height <= 0 || y < 0) return false;
+    const auto row = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)) + y / height;
+    return row < static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
 LRESULT CALLBACK ExpandedListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (current != nullptr && message == WM_KEYDOWN &&
         (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
@@ -28,6 +36,12 @@ LRESULT CALLBACK ExpandedListProc(HWND list, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     if (current != nullptr && message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    if (current != nullptr && message == WM_LBUTTONUP && OnARow(list, lParam)) {
+        // A tap picks the row under the pen, which the press has just selected.
+        current->picked = true;
+        current->done = true;
+        return 0;
+    }
     return CallWindowProcW(current ? current->listProcedure : DefWindowProcW, list, message, wParam,
                            lParam);
 }
