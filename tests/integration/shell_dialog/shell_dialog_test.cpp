@@ -154,10 +154,17 @@ TEST_F(ShellDialogTest, IsDrivenByTheDevicesKeysAlone) {
     EXPECT_EQ(strip->top, 320 - 26);
     EXPECT_EQ(strip->bottom, 320);
     ASSERT_TRUE(AwaitFocus("1003"));  // the spinner's list, the first tab stop
+    std::string days;
+    for (int day = 1; day <= 31; ++day)
+        days += (day == 1 ? "\"" : ", \"") + std::to_string(day) + "\"";
+    std::optional<std::string> list = Window("\"id\": 1003,");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_TRUE(Contains(*list, "\"rows\": [" + days + "], \"selected\": 14}")) << *list;
 
     // The spinner: right and left step the day; the action key opens the list full screen.
     Keys({"right"});
     EXPECT_TRUE(Contains(AwaitReport("day=16"), "day=16"));
+    EXPECT_TRUE(Contains(Window("\"id\": 1003,").value_or(""), "\"selected\": 15}"));
     Keys({"left", "left"});
     EXPECT_TRUE(Contains(AwaitReport("day=14"), "day=14"));
     Keys({"action"});
