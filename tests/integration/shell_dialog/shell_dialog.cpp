@@ -1,8 +1,9 @@
 // shelldialog.exe: a screen built as the program builds its own, for tests that drive it from
 // outside with the device's keys and taps. A modal dialog from its template, made full screen,
 // with the soft keys "Step" (the progress bar one step on) and "Menu" (Reset, a grayed item,
-// Exit), Back taken over, the billing-day spinner and a date and a time picker. What it has seen
-// is written into a hidden static, IDC_REPORT, after every change:
+// Home: the shell's back navigation, Exit), Back taken over, the billing-day spinner and a date
+// and a time picker. What it has seen is written into a hidden static, IDC_REPORT, after every
+// change:
 //   day=D date=YYYY-MM-DD time=HH:MM:SS progress=P/M back=B popups=N command=C
 #include <string>
 
@@ -111,6 +112,9 @@ void OnCommand(HWND dialog, WORD command, WORD code) {
             break;
         case IDM_RESET:
             SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+            break;
+        case IDM_HOME:
+            SHNavigateBack();
             break;
         case IDM_EXIT:
             EndDialog(dialog, 0);

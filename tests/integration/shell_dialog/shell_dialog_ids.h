@@ -18,5 +18,6 @@
 #define IDM_RESET 310
 #define IDM_GRAYED 311
 #define IDM_EXIT 312
+#define IDM_HOME 313
 #define IDS_STEP 400
 #define IDS_MENU 401

@@ -265,6 +265,47 @@ TEST_F(ShellDialogTest, IsDrivenByTapsOnAPocketPc) {
     EXPECT_TRUE(Contains(report, "progress=0/10 back=0 popups=1 command=310")) << report;
 }
 
+// The shell's back navigation from the dialog's menu (Home): with nothing behind it the home
+// screen is started; once it runs behind the dialog, it comes to the front again.
+TEST_F(ShellDialogTest, BackNavigationEndsOnTheHomeScreen) {
+    ToolOutcome home = Devicectl({"install", HOME_PROGRAM, "\\Windows"});
+    ASSERT_EQ(home.status, 0) << home.err;
+    Run();
+    const auto navigateBack = [this](int popups) {
+        Keys({"softright"});
+        AwaitReport("popups=" + std::to_string(popups));
+        Keys({"up", "up", "action"});  // from Reset up past Exit to Home
+    };
+    // The place of the first top-level window of which `match` holds (0 the front); -1: none.
+    const auto place = [this](const std::string& match) {
+        std::optional<std::string> line = Window(match);
+        if (!line) return -1;
+        return std::atoi(line->c_str() + line->rfind("\"z\": ") + 5);
+    };
+    const auto homeInFront = [&] {
+        const int home = place("\"class\": \"HomeScreen\"");
+        return home >= 0 && home < place("\"class\": \"#32770\"");
+    };
+    navigateBack(1);
+    EXPECT_TRUE(Until(homeInFront));
+
+    // A second dialog in front of the home screen: back navigation finds the home screen that
+    // runs and starts no other.
+    ToolOutcome run = Devicectl({"run", kProgram});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(Until([&] { return !homeInFront(); }));
+    AwaitReport("popups=0");
+    navigateBack(1);
+    EXPECT_TRUE(Until(homeInFront));
+    const std::string ps = Devicectl({"ps", "--json"}).out;
+    std::size_t homes = 0;
+    for (std::size_t at = ps.find("\"name\": \"home.exe\""); at != std::string::npos;
+         at = ps.find("\"name\": \"home.exe\"", at + 1)) {
+        ++homes;
+    }
+    EXPECT_EQ(homes, 1u) << ps;
+}
+
 // The dialog on the screen at 96 and 192 dpi, the bar three steps on.
 class ShellDialogShotTest : public ShellDialogTest,
                             public ::testing::WithParamInterface<const char*> {};
