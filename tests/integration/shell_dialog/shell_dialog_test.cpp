@@ -155,8 +155,9 @@ TEST_F(ShellDialogTest, IsDrivenByTheDevicesKeysAlone) {
     EXPECT_EQ(strip->bottom, 320);
     ASSERT_TRUE(AwaitFocus("1003"));  // the spinner's list, the first tab stop
     std::string days;
-    for (int day = 1; day <= 31; ++day)
+    for (int day = 1; day <= 31; ++day) {
         days += (day == 1 ? "\"" : ", \"") + std::to_string(day) + "\"";
+    }
     std::optional<std::string> list = Window("\"id\": 1003,");
     ASSERT_TRUE(list.has_value());
     EXPECT_TRUE(Contains(*list, "\"rows\": [" + days + "], \"selected\": 14}")) << *list;
