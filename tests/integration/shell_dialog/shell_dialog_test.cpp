@@ -321,7 +321,19 @@ TEST_P(ShellDialogShotTest, ShowsItsControlsOnTheScreen) {
     ASSERT_TRUE(barLine.has_value());
     std::optional<RECT> bar = ScreenRect(*barLine);
     ASSERT_TRUE(bar.has_value());
-    std::optional<Picture> shot = Screenshot();
+    // The progress bar stands at three tenths once it has painted: filled at a quarter of its
+    // width, empty (white) beyond.
+    const int row = (bar->top + bar->bottom) / 2;
+    const int width = bar->right - bar->left;
+    std::optional<Picture> shot;
+    const auto atThreeTenths = [&] {
+        return shot && shot->at(bar->left + width / 4, row) != 0xFFFFFFFFu &&
+               shot->at(bar->left + width * 35 / 100, row) == 0xFFFFFFFFu;
+    };
+    EXPECT_TRUE(Until([&] {
+        shot = Screenshot();
+        return atThreeTenths();
+    }));
     ASSERT_TRUE(shot.has_value());
     if (const char* keep = std::getenv("SHELL_DIALOG_SHOTS")) {
         std::filesystem::copy_file(
@@ -329,19 +341,12 @@ TEST_P(ShellDialogShotTest, ShowsItsControlsOnTheScreen) {
             std::filesystem::path(keep) / (std::string("shell_dialog_") + GetParam() + ".png"),
             std::filesystem::copy_options::overwrite_existing);
     }
-    // Not blank: the dialog's area holds text, frames and fills of many colours.
+    // Not blank: text, frames and fills of many colours.
     std::set<std::uint32_t> colours;
     for (int y = 0; y < shot->height; ++y) {
         for (int x = 0; x < shot->width; ++x) colours.insert(shot->at(x, y));
     }
     EXPECT_GT(colours.size(), 8u);
-    // The progress bar: filled for its first three tenths, empty beyond a half.
-    const int row = (bar->top + bar->bottom) / 2;
-    const int width = bar->right - bar->left;
-    const std::uint32_t filled = shot->at(bar->left + width / 10, row);
-    const std::uint32_t empty = shot->at(bar->left + width * 7 / 10, row);
-    EXPECT_NE(filled, empty);
-    EXPECT_EQ(empty, 0xFFFFFFFFu);
     // The soft-key bar's keys carry their texts: its left half is not one colour.
     const int keyRow = shot->height - shot->height * 13 / 320;  // the middle of the bar
     std::set<std::uint32_t> keyColours;
