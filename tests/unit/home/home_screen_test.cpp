@@ -3,6 +3,7 @@
 // count followed through SMS received, read and deleted by devicectl, and a program started
 // with the action key.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -75,6 +76,20 @@ TEST_F(HomeScreenTest, ShowsTheUnreadCountAndStartsTheSelectedProgram) {
     ASSERT_EQ(Devicectl({"key", "action"}).status, 0);
     const std::string ps = AwaitOutput({"ps", "--json"}, "idle.exe");
     EXPECT_TRUE(Contains(ps, "\"path\": \"\\\\Program Files\\\\Idle\\\\idle.exe\"")) << ps;
+}
+
+TEST_F(HomeScreenTest, TheMessagesSoftKeyStartsTheSmsApplication) {
+    // A stand-in for the SMS application: the idle program, installed as \Windows\tmail.exe.
+    const auto standIn = dir() / "tmail.exe";
+    std::filesystem::create_symlink(IDLE_PROGRAM, standIn);
+    ToolOutcome installed = Devicectl({"install", standIn.string(), "\\Windows"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    ASSERT_EQ(Devicectl({"run", "\\Windows\\home.exe"}).status, 0);
+    AwaitWindowText("0 unread messages");
+    EXPECT_FALSE(Contains(Devicectl({"ps", "--json"}).out, "tmail.exe"));
+    ASSERT_EQ(Devicectl({"key", "softleft"}).status, 0);
+    const std::string ps = AwaitOutput({"ps", "--json"}, "tmail.exe");
+    EXPECT_TRUE(Contains(ps, "\"path\": \"\\\\Windows\\\\tmail.exe\"")) << ps;
 }
 
 TEST_F(HomeScreenTest, ASecondStartLeavesOneHomeScreen) {
