@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aygshell.h"
+#include "device/input.h"
 #include "device/profile.h"
 #include "device/user.h"
 #include "shell_test_ids.h"
@@ -125,6 +126,20 @@ TEST_F(ShellTest, ABarFromResourcesSitsAtTheBottomAndItsKeysSendTheirCommands) {
     EXPECT_EQ(GetForegroundWindow(), dialog_);  // the bar takes no activation
     Press(VK_TSOFT1);
     Pump();
+    EXPECT_EQ(commands, (std::vector<UINT>{IDM_DONE}));
+}
+
+// A soft key press arriving on its own, its release not yet there, as the device's keys come:
+// the request the shell posts for it is the next message, not left waiting for more input.
+TEST_F(ShellTest, ASoftKeyAloneInTheQueueIsTheNextMessage) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    ASSERT_NE(MakeBar(), nullptr);
+    Pump();
+    ASSERT_TRUE(device::SendKeyToForeground(VK_TSOFT1, true));
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    DispatchMessageW(&message);
     EXPECT_EQ(commands, (std::vector<UINT>{IDM_DONE}));
 }
 
