@@ -88,6 +88,7 @@ INT_PTR CALLBACK ReaderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             if (HIWORD(lParam) == VK_TBACK) Leave(dialog, ReaderChoice::kDone);
             return TRUE;
         case WM_TMAIL_LEAVE:
+            CloseScreenMenu(dialog);
             Leave(dialog, ReaderChoice::kDone);
             return TRUE;
         case WM_DESTROY:

@@ -11,6 +11,7 @@
 #include "device/user.h"
 #include "errhandlingapi.h"
 #include "message_filter.h"
+#include "popup_menu.h"
 #include "remote_requests.h"
 #include "timers.h"
 #include "user_state.h"
@@ -94,7 +95,8 @@ bool TakenByShell(const MSG& message) {
     const device::ShellKeyFilter& filter = ShellFilter();
     const bool key =
         message.message == WM_KEYDOWN || message.message == WM_CHAR || message.message == WM_KEYUP;
-    return key && filter && filter(message);
+    // While a popup menu is tracked its own loop takes the keys: Back closes the popup.
+    return key && filter && OpenPopupLevels().empty() && filter(message);
 }
 
 // Input queued for "the focus" names no window: it goes to the window that has the focus (else

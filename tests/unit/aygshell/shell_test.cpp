@@ -147,8 +147,7 @@ TEST_F(ShellTest, TheRightKeyDropsItsPopupAndAGrayedItemCannotBeChosen) {
     OpenScreen();
     ASSERT_TRUE(FullScreen());
     ASSERT_NE(MakeBar(), nullptr);
-    Press(VK_TSOFT2);
-    Press(VK_DOWN);    // onto "First"
+    Press(VK_TSOFT2);  // opens on "First"
     Press(VK_DOWN);    // onto "Grayed"
     Press(VK_RETURN);  // refused: the popup stays
     Press(VK_DOWN);    // "Last"
@@ -156,6 +155,23 @@ TEST_F(ShellTest, TheRightKeyDropsItsPopupAndAGrayedItemCannotBeChosen) {
     Pump();
     ASSERT_EQ(popupsOpened.size(), 1u);
     EXPECT_EQ(commands, (std::vector<UINT>{IDM_LAST}));
+}
+
+TEST_F(ShellTest, BackClosesAnOpenPopupWithoutReachingTheWindow) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    HWND bar = MakeBar();
+    ASSERT_NE(bar, nullptr);
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK,
+                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    Press(VK_TSOFT2);  // the popup
+    Press(VK_TBACK);   // closes it
+    Press(VK_TSOFT1);  // "Done", from the bar again
+    Press(VK_RETURN);  // the action key, for the dialog
+    Pump();
+    EXPECT_EQ(popupsOpened.size(), 1u);
+    EXPECT_TRUE(hotKeys.empty());
+    EXPECT_EQ(commands, (std::vector<UINT>{IDM_DONE, IDOK}));
 }
 
 TEST_F(ShellTest, BackDeletesInAnEditByDefaultAndReachesTheDialogWhenOverridden) {
