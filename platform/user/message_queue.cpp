@@ -11,7 +11,6 @@
 #include "device/user.h"
 #include "errhandlingapi.h"
 #include "message_filter.h"
-#include "popup_menu.h"
 #include "remote_requests.h"
 #include "timers.h"
 #include "user_state.h"
@@ -95,8 +94,7 @@ bool TakenByShell(const MSG& message) {
     const device::ShellKeyFilter& filter = ShellFilter();
     const bool key =
         message.message == WM_KEYDOWN || message.message == WM_CHAR || message.message == WM_KEYUP;
-    // While a popup menu is tracked its own loop takes the keys: Back closes the popup.
-    return key && filter && OpenPopupLevels().empty() && filter(message);
+    return key && filter && filter(message);
 }
 
 // Input queued for "the focus" names no window: it goes to the window that has the focus (else
