@@ -180,6 +180,36 @@ TEST_F(TmailAppTest, AReceivedMessageAppearsUnreadAndReadingItClearsTheFlag) {
     EXPECT_FALSE(AwaitWindow({"Inbox (0/1)"}).empty());
 }
 
+// The top of a window line's place on the screen.
+int ScreenTop(const std::string& line) {
+    const std::size_t at = line.find("\"screen\": {\"left\": ");
+    if (at == std::string::npos) return -1;
+    const std::size_t top = line.find("\"top\": ", at);
+    return top == std::string::npos ? -1 : std::stoi(line.substr(top + 7));
+}
+
+TEST_F(TmailAppTest, ALongMessageScrollsInTheReaderFromItsSenderOn) {
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(i) + " of a long message. ";
+    ASSERT_EQ(Devicectl({"sms", "receive", "--from", "+15550142", text}).status, 0);
+    StartList();
+    ASSERT_FALSE(AwaitWindow({"\"class\": \"TMailRow\"", "+15550142"}).empty());
+    Keys({"action"});
+    const std::string sender = AwaitWindow({"\"class\": \"Static\"", "\"text\": \"+15550142\""});
+    ASSERT_FALSE(sender.empty());
+    EXPECT_GE(ScreenTop(sender), 26) << "the sender is in view, below the title bar";
+    const std::string before = AwaitWindow({"\"id\": 1013", "Line 30 of"});
+    ASSERT_FALSE(before.empty());
+    Keys({"down", "down", "down"});
+    const int start = ScreenTop(before);
+    EXPECT_TRUE(Await([&] {
+        for (const std::string& line : WindowLines()) {
+            if (Contains(line, "\"id\": 1013") && ScreenTop(line) < start) return true;
+        }
+        return false;
+    }));
+}
+
 TEST_F(TmailAppTest, MessagesMovedByTheTransportMoveInTheOpenList) {
     StartList();
     Keys({"right", "right", "right"});  // Inbox -> Drafts -> Outbox -> Sent Items
