@@ -235,6 +235,26 @@ TEST_F(TmailAppTest, DeleteMovesToDeletedItemsAndFromThereForGood) {
     EXPECT_FALSE(AwaitWindow({"Deleted Items (0/0)"}).empty());
 }
 
+TEST_F(TmailAppTest, EmptyDeletedItemsDeletesEveryMessageThereAfterAsking) {
+    for (const char* text : {"old one", "old two", "keep me"}) {
+        ASSERT_EQ(Devicectl({"sms", "receive", "--from", "+15550177", text}).status, 0);
+    }
+    for (const char* id : {"1", "2"}) {
+        ASSERT_EQ(Devicectl({"sms", "move", id, "deleted"}).status, 0);
+    }
+    StartList();
+    Keys({"left"});  // Inbox -> Deleted Items
+    ASSERT_FALSE(AwaitWindow({"Deleted Items (2/2)"}).empty());
+    Keys({"softright", "up", "action"});  // Menu, its last item: Empty Deleted Items
+    ASSERT_FALSE(AwaitWindow({"Delete every message in Deleted Items for good?"}).empty());
+    Keys({"softleft"});  // Yes
+    EXPECT_FALSE(AwaitWindow({"Deleted Items (0/0)"}).empty());
+    const std::vector<std::string> left = MessageLines();
+    ASSERT_EQ(left.size(), 1u) << testing::PrintToString(left);
+    EXPECT_TRUE(Contains(left[0], "\"folder\":\"Inbox\"") && Contains(left[0], "keep me"))
+        << left[0];
+}
+
 struct ProfileCase {
     const char* profile;
     bool inBody;
