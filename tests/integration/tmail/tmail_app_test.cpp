@@ -255,6 +255,21 @@ TEST_F(TmailAppTest, EmptyDeletedItemsDeletesEveryMessageThereAfterAsking) {
         << left[0];
 }
 
+TEST_F(TmailAppTest, AMessageMovedToDraftsIsSentAgainFromTheMenu) {
+    ASSERT_EQ(Devicectl({"sms", "send", "--to", "+15550100", "once more"}).status, 0);
+    StartList();
+    Keys({"left", "left"});  // Inbox -> Deleted Items -> Sent Items
+    ASSERT_FALSE(AwaitWindow({"\"class\": \"TMailRow\"", "once more"}).empty());
+    Keys({"softright", "down", "down", "down", "action"});  // Menu: Move to Drafts
+    ASSERT_FALSE(AwaitMessage({"\"folder\":\"Drafts\"", "once more"}).empty());
+    Keys({"left", "left"});  // Sent Items -> Outbox -> Drafts
+    ASSERT_FALSE(AwaitWindow({"Drafts (0/1)"}).empty());
+    Keys({"softright", "down", "down", "down", "down", "action"});  // Menu: Send
+    const std::string sent = AwaitMessage({"\"folder\":\"Sent Items\"", "once more"});
+    EXPECT_TRUE(Contains(sent, "\"to\":[\"+15550100\"]")) << sent;
+    EXPECT_FALSE(AwaitWindow({"Drafts (0/0)"}).empty());
+}
+
 struct ProfileCase {
     const char* profile;
     bool inBody;
