@@ -75,6 +75,11 @@ HRESULT AllocateTagArray(const std::vector<ULONG>& tags, LPSPropTagArray* out) {
     return S_OK;
 }
 
+// The walk of a folder's flags alone reads the messages' own copy of them (one index).
+bool FlagsOnly(const std::vector<ULONG>& columns) {
+    return columns.size() == 1 && columns[0] == PR_MESSAGE_FLAGS;
+}
+
 }  // namespace
 
 const std::vector<ULONG>& DefaultMessageColumns() {
@@ -254,14 +259,22 @@ bool ContentsTable::AheadIsCurrent() const {
     return stamp && aheadStamp_ && *stamp == *aheadStamp_;
 }
 
-// Reads the rows after `after` into the window: their numbers and the properties of the
-// table's columns, in one statement (one read transaction).
-bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
-    ahead_.clear();
-    next_ = 0;
-    std::optional<std::uint64_t> stamp = QuietStoreStamp();
-    // Without a quiet store the window could not be trusted: read only what was asked.
-    LONG limit = stamp ? std::max(wanted, kRowsAhead) : wanted;
+// Reads the window's rows after `after` with their flags.
+bool ContentsTable::FetchFlagsAhead(Database& db, std::int64_t after, LONG limit) {
+    Statement query = db.Prepare(
+        "SELECT id, flags FROM messages WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?");
+    query.Bind(1, folderId_).Bind(2, after).Bind(3, limit);
+    while (query.Step()) {
+        AheadRow& row = ahead_.emplace_back(AheadRow{query.Int(0), {}});
+        if (!query.IsNull(1)) {
+            Put(row.props, Prop::Number(PR_MESSAGE_FLAGS, query.Int(1)));
+        }
+    }
+    return !query.Failed();
+}
+
+// Reads the window's rows after `after` with the properties of the table's columns.
+bool ContentsTable::FetchColumnsAhead(Database& db, std::int64_t after, LONG limit) {
     const std::vector<ULONG>& columns = Columns();
     Statement query = ExactColumns(columns)
                           ? db.Prepare(
@@ -300,7 +313,19 @@ bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
         }
         Put(ahead_.back().props, std::move(prop));
     }
-    if (query.Failed()) {
+    return !query.Failed();
+}
+
+// Reads the rows after `after` into the window, in one statement (one read transaction).
+bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
+    ahead_.clear();
+    next_ = 0;
+    std::optional<std::uint64_t> stamp = QuietStoreStamp();
+    // Without a quiet store the window could not be trusted: read only what was asked.
+    LONG limit = stamp ? std::max(wanted, kRowsAhead) : wanted;
+    bool read = FlagsOnly(Columns()) ? FetchFlagsAhead(db, after, limit)
+                                     : FetchColumnsAhead(db, after, limit);
+    if (!read) {
         ahead_.clear();
         return false;
     }

@@ -78,6 +78,8 @@ class ContentsTable final : public TableBase {
     std::optional<LONG> MoveBack(LONG rowCount);
     bool AheadIsCurrent() const;
     bool FetchAhead(Database& db, std::int64_t after, LONG wanted);
+    bool FetchFlagsAhead(Database& db, std::int64_t after, LONG limit);
+    bool FetchColumnsAhead(Database& db, std::int64_t after, LONG limit);
 
     std::int64_t folderId_;
     std::int64_t cursor_ = 0;  // number of the last message read; 0 before the first
