@@ -68,7 +68,8 @@ class ContentsTable final : public TableBase {
   private:
     struct AheadRow {
         std::int64_t id = 0;
-        PropMap props;  // the table's columns only
+        PropMap props;                      // the table's columns only
+        std::optional<std::int64_t> flags;  // instead, when the flags are the only column
     };
 
     std::vector<ULONG> AllColumns() const override;

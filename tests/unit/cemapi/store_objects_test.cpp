@@ -596,8 +596,12 @@ TEST_F(StoreObjects, AFlagsWalkAgreesWithEachMessageAfterEveryKindOfChange) {
     ASSERT_EQ(inbox->GetContentsTable(0, &table), S_OK);
     SizedSPropTagArray(1, columns) = {1, {PR_MESSAGE_FLAGS}};
     ASSERT_EQ(table->SetColumns(Tags(&columns), 0), S_OK);
+    ULONG counted = 0;
+    ASSERT_EQ(table->GetRowCount(0, &counted), S_OK);
+    EXPECT_EQ(counted, 7u);
+    ASSERT_TRUE(device::ReceiveSms(u"+100", u"after the count", nullptr));  // seen by the walk
     std::vector<Bytes> walked = EntriesOf(PR_CE_IPM_INBOX_ENTRYID);
-    ASSERT_EQ(walked.size(), 7u);
+    ASSERT_EQ(walked.size(), 8u);
     for (const Bytes& entry : walked) {
         LPSRowSet rows = nullptr;
         ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
