@@ -45,8 +45,9 @@ int ShortBusyWait(void* start, int retries) {
 const char* const kTables[] = {
     "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, position INTEGER NOT NULL,"
     " name BLOB NOT NULL)",
+    // `message_count`: the folder's rows in messages, kept by the triggers below.
     "CREATE TABLE IF NOT EXISTS folders(id INTEGER PRIMARY KEY, store_id INTEGER NOT NULL,"
-    " role INTEGER NOT NULL, name BLOB NOT NULL)",
+    " role INTEGER NOT NULL, name BLOB NOT NULL, message_count INTEGER NOT NULL DEFAULT 0)",
     // `flags` mirrors the message's PR_MESSAGE_FLAGS row of props (NULL without one), kept by
     // the triggers below, so that a walk of a folder's flags reads one index and nothing else.
     "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -78,22 +79,40 @@ const char* const kIndexesAndTriggers[] = {
     "CREATE TRIGGER IF NOT EXISTS message_flags_removed AFTER DELETE ON props"
     " WHEN OLD.tag = 235339779 BEGIN"
     " UPDATE messages SET flags = NULL WHERE id = OLD.message_id; END",
+    "CREATE TRIGGER IF NOT EXISTS folder_count_added AFTER INSERT ON messages BEGIN"
+    " UPDATE folders SET message_count = message_count + 1 WHERE id = NEW.folder_id; END",
+    "CREATE TRIGGER IF NOT EXISTS folder_count_removed AFTER DELETE ON messages BEGIN"
+    " UPDATE folders SET message_count = message_count - 1 WHERE id = OLD.folder_id; END",
+    "CREATE TRIGGER IF NOT EXISTS folder_count_moved AFTER UPDATE OF folder_id ON messages"
+    " WHEN OLD.folder_id != NEW.folder_id BEGIN"
+    " UPDATE folders SET message_count = message_count - 1 WHERE id = OLD.folder_id;"
+    " UPDATE folders SET message_count = message_count + 1 WHERE id = NEW.folder_id; END",
 };
 
-// A store made before messages carried their flags: the column added and filled from props.
-bool HasFlagsColumn(Database& db) {
-    Statement has =
-        db.Prepare("SELECT COUNT(*) FROM pragma_table_info('messages') WHERE name = 'flags'");
+bool HasColumn(Database& db, const char* query) {
+    Statement has = db.Prepare(query);
     return has.Step() && has.Int(0) > 0;
 }
 
-bool AddFlagsColumn(Database& db) {
-    if (HasFlagsColumn(db)) return true;  // (its statement reset: ALTER needs none running)
-    return db.Prepare("ALTER TABLE messages ADD COLUMN flags INTEGER").Run() &&
-           db.Prepare(
-                 "UPDATE messages SET flags = (SELECT ival FROM props"
-                 " WHERE message_id = messages.id AND tag = 235339779)")
-               .Run();
+// A store made before messages carried their flags and folders their counts: the columns
+// added and filled in. (Each check's statement is reset before ALTER, which needs none running.)
+bool AddDerivedColumns(Database& db) {
+    bool flagsThere =
+        HasColumn(db, "SELECT COUNT(*) FROM pragma_table_info('messages') WHERE name = 'flags'");
+    if (!flagsThere && !(db.Prepare("ALTER TABLE messages ADD COLUMN flags INTEGER").Run() &&
+                         db.Prepare("UPDATE messages SET flags = (SELECT ival FROM props"
+                                    " WHERE message_id = messages.id AND tag = 235339779)")
+                             .Run())) {
+        return false;
+    }
+    bool countThere = HasColumn(
+        db, "SELECT COUNT(*) FROM pragma_table_info('folders') WHERE name = 'message_count'");
+    return countThere ||
+           (db.Prepare("ALTER TABLE folders ADD COLUMN message_count INTEGER NOT NULL DEFAULT 0")
+                .Run() &&
+            db.Prepare("UPDATE folders SET message_count ="
+                       " (SELECT COUNT(*) FROM messages WHERE folder_id = folders.id)")
+                .Run());
 }
 
 std::span<const std::uint8_t> Utf16Bytes(std::u16string_view text) {
@@ -285,9 +304,10 @@ bool SchemaIsComplete(Database& db) {
     Statement objects = db.Prepare(
         "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('stores', 'folders', 'messages',"
         " 'messages_by_folder_flags', 'message_flags_added', 'message_flags_changed',"
-        " 'message_flags_removed', 'props', 'recipients', 'notifications', 'subscriptions',"
+        " 'message_flags_removed', 'folder_count_added', 'folder_count_removed',"
+        " 'folder_count_moved', 'props', 'recipients', 'notifications', 'subscriptions',"
         " 'sends', 'settings')");
-    if (!objects.Step() || objects.Int(0) != 13) return false;
+    if (!objects.Step() || objects.Int(0) != 16) return false;
     Statement stores = db.Prepare("SELECT EXISTS (SELECT 1 FROM stores)");
     return stores.Step() && stores.Int(0) == 1;
 }
@@ -298,7 +318,7 @@ bool Database::InitializeSchema() {
         for (const char* sql : kTables) {
             if (!db.Exec(sql)) return false;
         }
-        if (!AddFlagsColumn(db)) return false;
+        if (!AddDerivedColumns(db)) return false;
         for (const char* sql : kIndexesAndTriggers) {
             if (!db.Exec(sql)) return false;
         }

@@ -383,7 +383,8 @@ HRESULT ContentsTable::QueryRows(LONG rowCount, ULONG, LPSRowSet* rows) {
     LONG wanted = std::min(rowCount, kMaxRowsPerQuery);
     const bool flagsOnly = FlagsOnly(Columns());
     std::vector<PropMap> batch;
-    std::vector<std::optional<std::int64_t>> flagsBatch;
+    std::vector<std::optional<std::int64_t>>& flagsBatch = servedFlags_;
+    flagsBatch.clear();
     LONG taken = 0;
     std::int64_t last = cursor_;
     while (cursor_ != kAfterLast && taken < wanted) {

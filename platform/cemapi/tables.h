@@ -88,6 +88,7 @@ class ContentsTable final : public TableBase {
     std::size_t next_ = 0;                     // the first row of ahead_ not served yet
     bool aheadReachedEnd_ = false;             // the fetch found no rows after the window
     std::optional<std::uint64_t> aheadStamp_;  // the store write counter it was read under
+    std::vector<std::optional<std::int64_t>> servedFlags_;  // QueryRows' rows, kept for reuse
 };
 
 // The columns of a contents table before SetColumns.

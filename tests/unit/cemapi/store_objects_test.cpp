@@ -627,6 +627,36 @@ TEST_F(StoreObjects, AFlagsWalkAgreesWithEachMessageAfterEveryKindOfChange) {
     inbox->Release();
 }
 
+// Each folder's row count is kept as messages come, move, are copied and go.
+TEST_F(StoreObjects, RowCountsFollowEveryWayMessagesComeAndGo) {
+    std::vector<Bytes> drafts;
+    for (int i = 0; i < 4; ++i) drafts.push_back(MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"d"));
+    ASSERT_TRUE(device::ReceiveSms(u"+100", u"in", nullptr));
+    ASSERT_EQ(Move(drafts[0], PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID), S_OK);
+    ASSERT_EQ(Move(drafts[1], PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID, 0), S_OK);
+    IMAPIFolder* deleted = OpenFolder(PR_IPM_WASTEBASKET_ENTRYID);
+    SBinary gone = {static_cast<ULONG>(drafts[0].size()), drafts[0].data()};
+    ENTRYLIST list = {1, &gone};
+    ASSERT_EQ(deleted->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    deleted->Release();
+    const ULONG folders[] = {PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID,
+                             PR_IPM_OUTBOX_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID,
+                             PR_IPM_SENTMAIL_ENTRYID};
+    const ULONG expected[] = {3, 2, 0, 0, 0};  // the copy to the Inbox left its original
+    for (std::size_t i = 0; i < std::size(folders); ++i) {
+        SCOPED_TRACE(i);
+        IMAPIFolder* folder = OpenFolder(folders[i]);
+        IMAPITable* table = nullptr;
+        ASSERT_EQ(folder->GetContentsTable(0, &table), S_OK);
+        ULONG count = 99;
+        ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
+        EXPECT_EQ(count, expected[i]);
+        EXPECT_EQ(count, EntriesOf(folders[i]).size());
+        table->Release();
+        folder->Release();
+    }
+}
+
 TEST_F(StoreObjects, SetPropsRefusesComputedAndUnsupportedValues) {
     Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"x");
     IMessage* message = OpenMessage(id);
@@ -710,7 +740,7 @@ TEST_F(StoreObjects, AReadTheStoreFailsFailsTheCall) {
     };
     const Case cases[] = {
         {"messages", "OpenEntry", openEntry},      {"props", "OpenEntry", openEntry},
-        {"recipients", "OpenEntry", openEntry},    {"messages", "GetRowCount", rowCount},
+        {"recipients", "OpenEntry", openEntry},    {"folders", "GetRowCount", rowCount},
         {"messages", "SeekRow forward", seek},     {"messages", "SeekRow back", seekBack},
         {"messages", "QueryPosition", position},   {"props", "folder GetProps", folderCount},
         {"messages", "SetReadFlags", markAllRead}, {"messages", "ListSms", listSms},
