@@ -375,6 +375,7 @@ void CountedSendLatency(benchmark::State& state) {
     state.counters["p90_us"] = Percentile(latency, 0.9);
     state.counters["p99_us"] = Percentile(latency, 0.99);
     state.counters["floor_us"] = Percentile(floor, 0.5);
+    state.counters["floor_p99_us"] = Percentile(floor, 0.99);
     state.counters["ratio"] = Percentile(latency, 0.5) / Percentile(floor, 0.5);
 }
 BENCHMARK(CountedSendLatency)->Iterations(200)->Unit(benchmark::kMillisecond);
