@@ -116,3 +116,7 @@ int CountUnreadSms() {
     inbox->Release();
     return unread;
 }
+
+IMsgStore* UnreadSmsStore() {
+    return EnsureStore() ? smsStore : nullptr;
+}
