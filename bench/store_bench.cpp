@@ -226,7 +226,9 @@ void FolderStatistics(benchmark::State& state) {
     }
     IMsgStore* store = storeSession.store;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(device::StoreDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Opened as the store opens its own (one thread, no connection mutex).
+    sqlite3_open_v2(device::StoreDatabasePath().c_str(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* walk = nullptr;
     // The Inbox's number looked up first, as a hand-written loop would.
     sqlite3_stmt* inbox = nullptr;

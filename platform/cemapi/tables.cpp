@@ -306,12 +306,16 @@ bool ContentsTable::AheadIsCurrent() const {
 
 // Reads the window's rows after `after` with their flags.
 bool ContentsTable::FetchFlagsAhead(Database& db, std::int64_t after, LONG limit) {
+    // Flags are 32-bit values: a number beyond them stands for none.
+    constexpr std::int64_t kNoFlags = std::int64_t{1} << 40;
     Statement query = db.Prepare(
-        "SELECT id, flags FROM messages WHERE folder_id = ? AND id > ? ORDER BY id LIMIT ?");
+        "SELECT id, IFNULL(flags, 1099511627776) FROM messages WHERE folder_id = ? AND id > ?"
+        " ORDER BY id LIMIT ?");
     query.Bind(1, folderId_).Bind(2, after).Bind(3, limit);
+    ahead_.reserve(static_cast<std::size_t>(limit));
     while (query.Step()) {
         AheadRow& row = ahead_.emplace_back(AheadRow{query.Int(0), {}, std::nullopt});
-        if (!query.IsNull(1)) row.flags = query.Int(1);
+        if (std::int64_t flags = query.Int(1); flags != kNoFlags) row.flags = flags;
     }
     return !query.Failed();
 }
