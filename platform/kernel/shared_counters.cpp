@@ -11,8 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -123,8 +125,17 @@ void WaitForCounterChange(std::span<const CounterWatch> watches,
         until = &deadline;
     }
     // Returns at once when a word already differs (EAGAIN); otherwise at a wake or the deadline.
-    ::syscall(SYS_futex_waitv, waits.data(), static_cast<unsigned>(waits.size()), 0, until,
-              CLOCK_MONOTONIC);
+    if (::syscall(SYS_futex_waitv, waits.data(), static_cast<unsigned>(waits.size()), 0, until,
+                  CLOCK_MONOTONIC) == 0 ||
+        errno != ENOSYS) {
+        return;
+    }
+    // A kernel before 5.16: the shared counters cannot be waited on with this process's word,
+    // so the wait on the local word alone is cut short to look at them again now and then.
+    constexpr int kFallbackMs = 200;
+    const int wait = timeoutMs < 0 ? kFallbackMs : std::min(timeoutMs, kFallbackMs);
+    timespec relative{wait / 1000, static_cast<long>(wait % 1000) * 1000000L};
+    ::syscall(SYS_futex, &local, FUTEX_WAIT_PRIVATE, localSeen, &relative, nullptr, 0);
 }
 
 void WakeLocalWaiters(std::atomic<std::uint32_t>& local) {
