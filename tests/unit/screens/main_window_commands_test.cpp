@@ -89,6 +89,10 @@ TEST_F(MainWindowTest, OneFolderRowAtATimeIsUnderlinedAndBlueAndLeavingItRewrite
     Run({[] {
              EXPECT_EQ(FocusedId(), IDC_TITLE);
              for (int id : kFolderRowIds) EXPECT_FALSE(Underlined(id)) << id;
+             // The title row keeps the default colour, even with the focus.
+             const Inks title = InksOf(device::ComposeScreen(), MainWindowTest::Item(IDC_TITLE));
+             EXPECT_EQ(title.blue, 0);
+             EXPECT_GT(title.dark, 10);
              Press(VK_DOWN);
          },
          When([] { return FocusedId() == IDC_INBOX; },
@@ -105,7 +109,7 @@ TEST_F(MainWindowTest, OneFolderRowAtATimeIsUnderlinedAndBlueAndLeavingItRewrite
                           EXPECT_GT(inks.dark, 10) << id;
                       }
                   }
-                  // The title row never turns blue, even with the focus.
+                  // The heading, which never takes the focus, stays in the default colour.
                   EXPECT_GT(InksOf(screen, MainWindowTest::Item(IDC_FOLDERS_HEADING)).dark, 10);
                   counterRecord.periodTotal = 321;
                   Watch(MainWindowTest::Item(IDC_DAY));
