@@ -227,6 +227,18 @@ TEST_P(NoRowTest, OkKeepsTheStoredBillingDay) {
 
 INSTANTIATE_TEST_SUITE_P(Options, NoRowTest, ::testing::Values(0, 32, 40, INT32_MIN, INT32_MAX));
 
+// Back outside the edit takes the shell's default, which leaves a modal dialog in front.
+TEST_F(OptionsDialogTest, BackOnTheSpinnerClosesNothing) {
+    EXPECT_EQ(Run({Key(VK_TBACK), Check([] {
+                       EXPECT_TRUE(IsWindow(CurrentDialog()));
+                       EXPECT_EQ(GetForegroundWindow(), CurrentDialog());
+                       EXPECT_EQ(GetFocus(), GetDlgItem(CurrentDialog(), IDC_BILLING_DAY));
+                   }),
+                   Key(VK_TSOFT1)}),
+              0);
+    EXPECT_EQ(SeenRefreshes().count, 1);
+}
+
 TEST_F(OptionsDialogTest, BackInTheAllowanceDeletesACharacterAndClosesNothing) {
     EXPECT_EQ(Run({Check([] {
                        HWND edit = GetDlgItem(CurrentDialog(), IDC_ALLOWANCE);
