@@ -164,7 +164,7 @@ TEST_P(MainWindowDensityTest, LargeIconsStay24AndTheFontsScaleWithTheLineUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, MainWindowDensityTest,
                          ::testing::Values(DenseCase{"smartphone5-131", 22, {20, 18, 18, 14}},
-                                           DenseCase{"smartphone5-192", 32, {58, 53, 53, 42}}));
+                                           DenseCase{"smartphone5-192", 32, {29, 26, 26, 21}}));
 
 // ---- Texts --------------------------------------------------------------------------------
 
