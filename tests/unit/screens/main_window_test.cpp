@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,10 @@ struct DenseCase {
     int L;
     int fontHeights[4];  // title, normal, underlined, small
 };
+
+void PrintTo(const DenseCase& c, std::ostream* out) {
+    *out << c.profile;
+}
 
 class MainWindowDensityTest : public MainWindowTest,
                               public ::testing::WithParamInterface<DenseCase> {};
