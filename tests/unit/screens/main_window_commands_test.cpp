@@ -552,6 +552,29 @@ TEST_F(MainWindowTest, TheAccountingRefreshesTheWindowThroughTheHooksOnlyWhileIt
     SetScreenHooks(ScreenHooks{});
 }
 
+// The clock set back before the stored period: the window's own billing check at its opening
+// brings up the Time change dialog (through the hooks), and its Cancel shows the fresh totals
+// in the window.
+TEST_F(MainWindowTest, AClockBeforeThePeriodOpensTheTimeChangeDialogAndCancelShowsFreshTotals) {
+    UseDevice();
+    InstallScreenHooks();
+    counterRecord.periodTotal = 77;
+    counterRecord.lifetimeTotal = 900;
+    FreezeClock(SYSTEMTIME{2026, 5, 3, 20, 10, 0, 0, 0});  // before 1 June, the period's start
+    Run({When([] { return BoxOpen() && GetDlgItem(GetActiveWindow(), IDC_DATE_PICKER) != nullptr; },
+              [] {
+                  EXPECT_EQ(TextOf(GetActiveWindow()), u"Update Time");
+                  Press(VK_TSOFT2);  // Cancel
+              }),
+         When(MainWindowActive, [] {
+             EXPECT_EQ(Text(IDC_MONTH), u"Month: 0 / 500");
+             EXPECT_EQ(Text(IDC_LIFETIME), u"Lifetime: 900");
+             EXPECT_EQ(Text(IDC_NEXT_BILLING_DATE), u"Next billing date: 01 Jun");
+             Press(VK_TSOFT1);
+         })});
+    SetScreenHooks(ScreenHooks{});
+}
+
 // ---- The shell refusing the window -------------------------------------------------------
 
 struct Seen {
