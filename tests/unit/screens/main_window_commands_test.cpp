@@ -167,8 +167,7 @@ constexpr int kOptionsItem = 3;
 constexpr int kAboutItem = 4;
 
 // Back cannot close the popup here: the shell takes it for the window's Back override first.
-// So the popup is left by choosing New Message, which the device without an SMS application
-// refuses quietly, or Clear Messages.
+// So the popup is left by choosing Reset Counter or Clear Messages and answering No.
 TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit) {
     UseDevice();
     const std::vector<UINT> shown = {IDM_NEW_MESSAGE, IDM_CLEAR_MESSAGES, 0, IDM_RESET_COUNTER, 0,
@@ -186,11 +185,13 @@ TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit)
          When(PopupOpen,
               [] {
                   EXPECT_FALSE(BoxOpen());
-                  Press(VK_UP);
-                  Press(VK_TACTION);  // New Message
+                  Press(VK_DOWN);
+                  Press(VK_TACTION);  // Reset Counter
               }),
-         When([] { return !PopupOpen(); },
+         When(BoxOpen, [] { Press(VK_TSOFT2); }),  // No
+         When(MainWindowActive,
               [] {
+                  EXPECT_FALSE(PopupOpen());
                   EXPECT_EQ(FocusedId(), IDC_TITLE);
                   Press(VK_DOWN);  // onto the Inbox row
                   Press(VK_TSOFT2);
