@@ -118,9 +118,10 @@ void StartSmsApplication(LPCWSTR line) {
                    nullptr, nullptr);
 }
 
+// A window that is not there (no bar found) is left alone: a null window would mean them all.
 void Repaint(HWND window) {
     RECT client;
-    GetClientRect(window, &client);
+    if (window == nullptr || !GetClientRect(window, &client)) return;
     InvalidateRect(window, &client, TRUE);
     UpdateWindow(window);
 }

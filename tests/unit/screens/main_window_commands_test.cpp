@@ -89,6 +89,10 @@ TEST_F(MainWindowTest, OneFolderRowAtATimeIsUnderlinedAndBlueAndLeavingItRewrite
     Run({[] {
              EXPECT_EQ(FocusedId(), IDC_TITLE);
              for (int id : kFolderRowIds) EXPECT_FALSE(Underlined(id)) << id;
+             // The title row keeps the default colour, even with the focus.
+             const Inks title = InksOf(device::ComposeScreen(), MainWindowTest::Item(IDC_TITLE));
+             EXPECT_EQ(title.blue, 0);
+             EXPECT_GT(title.dark, 10);
              Press(VK_DOWN);
          },
          When([] { return FocusedId() == IDC_INBOX; },
@@ -105,7 +109,7 @@ TEST_F(MainWindowTest, OneFolderRowAtATimeIsUnderlinedAndBlueAndLeavingItRewrite
                           EXPECT_GT(inks.dark, 10) << id;
                       }
                   }
-                  // The title row never turns blue, even with the focus.
+                  // The heading, which never takes the focus, stays in the default colour.
                   EXPECT_GT(InksOf(screen, MainWindowTest::Item(IDC_FOLDERS_HEADING)).dark, 10);
                   counterRecord.periodTotal = 321;
                   Watch(MainWindowTest::Item(IDC_DAY));
@@ -163,8 +167,7 @@ constexpr int kOptionsItem = 3;
 constexpr int kAboutItem = 4;
 
 // Back cannot close the popup here: the shell takes it for the window's Back override first.
-// So the popup is left by choosing New Message, which the device without an SMS application
-// refuses quietly, or Clear Messages.
+// So the popup is left by choosing Reset Counter or Clear Messages and answering No.
 TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit) {
     UseDevice();
     const std::vector<UINT> shown = {IDM_NEW_MESSAGE, IDM_CLEAR_MESSAGES, 0, IDM_RESET_COUNTER, 0,
@@ -182,11 +185,13 @@ TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit)
          When(PopupOpen,
               [] {
                   EXPECT_FALSE(BoxOpen());
-                  Press(VK_UP);
-                  Press(VK_TACTION);  // New Message
+                  Press(VK_DOWN);
+                  Press(VK_TACTION);  // Reset Counter
               }),
-         When([] { return !PopupOpen(); },
+         When(BoxOpen, [] { Press(VK_TSOFT2); }),  // No
+         When(MainWindowActive,
               [] {
+                  EXPECT_FALSE(PopupOpen());
                   EXPECT_EQ(FocusedId(), IDC_TITLE);
                   Press(VK_DOWN);  // onto the Inbox row
                   Press(VK_TSOFT2);
@@ -548,6 +553,29 @@ TEST_F(MainWindowTest, TheAccountingRefreshesTheWindowThroughTheHooksOnlyWhileIt
     SetScreenHooks(ScreenHooks{});
 }
 
+// The clock set back before the stored period: the window's own billing check at its opening
+// brings up the Time change dialog (through the hooks), and its Cancel shows the fresh totals
+// in the window.
+TEST_F(MainWindowTest, AClockBeforeThePeriodOpensTheTimeChangeDialogAndCancelShowsFreshTotals) {
+    UseDevice();
+    InstallScreenHooks();
+    counterRecord.periodTotal = 77;
+    counterRecord.lifetimeTotal = 900;
+    FreezeClock(SYSTEMTIME{2026, 5, 3, 20, 10, 0, 0, 0});  // before 1 June, the period's start
+    Run({When([] { return BoxOpen() && GetDlgItem(GetActiveWindow(), IDC_DATE_PICKER) != nullptr; },
+              [] {
+                  EXPECT_EQ(TextOf(GetActiveWindow()), u"Update Time");
+                  Press(VK_TSOFT2);  // Cancel
+              }),
+         When(MainWindowActive, [] {
+             EXPECT_EQ(Text(IDC_MONTH), u"Month: 0 / 500");
+             EXPECT_EQ(Text(IDC_LIFETIME), u"Lifetime: 900");
+             EXPECT_EQ(Text(IDC_NEXT_BILLING_DATE), u"Next billing date: 01 Jun");
+             Press(VK_TSOFT1);
+         })});
+    SetScreenHooks(ScreenHooks{});
+}
+
 // ---- The shell refusing the window -------------------------------------------------------
 
 struct Seen {
@@ -578,7 +606,11 @@ TEST_P(RefusedWindowTest, EndsAtOnceWithItsFontsDeletedAndNothingShown) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, RefusedWindowTest,
                          ::testing::Values(device::ShellCall::InitDialog,
-                                           device::ShellCall::CreateMenuBar));
+                                           device::ShellCall::CreateMenuBar),
+                         [](const auto& info) {
+                             return info.param == device::ShellCall::InitDialog ? "SHInitDialog"
+                                                                                : "SHCreateMenuBar";
+                         });
 
 }  // namespace
 }  // namespace main_window_test
