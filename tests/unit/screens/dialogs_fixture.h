@@ -1,8 +1,9 @@
 // Test support for the program's dialogs: each case on a temporary device of its own with the
 // program's resources embedded, the counter file in its place and the clock standing still. A
 // script of keys and checks is played into the dialog's modal loop by a hidden driver window:
-// keys go to the focused window as the device's keys do, and each check runs in turn between
-// them, inside whichever loop (the dialog's, a message box's) is running at that moment.
+// keys go to the focused window as the device's keys do, and each step runs once the one
+// before has been taken, inside whichever loop (the dialog's, a message box's, one a check
+// opened) is running at that moment.
 #pragma once
 
 #include <gtest/gtest.h>
