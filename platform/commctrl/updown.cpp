@@ -114,6 +114,36 @@ void StepBy(HWND window, UpDown& state, int delta) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
+// A spinner's list shows its selected row alone, across the whole box, however many rows its
+// height would hold: the arrows step through the others.
+LRESULT PaintSpinnerRow(HWND buddy) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(buddy, &paint);
+    if (dc == nullptr) return 0;
+    RECT client{};
+    GetClientRect(buddy, &client);
+    const bool focused = GetFocus() == buddy;
+    commctrl::FillColour(dc, client,
+                         focused ? commctrl::kHighlightColour : commctrl::kWindowColour);
+    const auto row = SendMessageW(buddy, LB_GETCURSEL, 0, 0);
+    const auto length = row == LB_ERR ? LB_ERR : SendMessageW(buddy, LB_GETTEXTLEN, row, 0);
+    if (length != LB_ERR) {
+        std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+        SendMessageW(buddy, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(buddy, WM_GETFONT, 0, 0));
+        HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, focused ? commctrl::kHighlightTextColour : commctrl::kTextColour);
+        RECT inset{client.left + 2, client.top, client.right - 2, client.bottom};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &inset,
+                  DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        SelectObject(dc, previous);
+    }
+    EndPaint(buddy, &paint);
+    return 0;
+}
+
 // The buddy's key handling: the arrows of the control's direction step it; the action key
 // expands a spinner's list.
 LRESULT CALLBACK BuddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -141,6 +171,7 @@ LRESULT CALLBACK BuddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         }
     }
+    if (message == WM_PAINT && BuddyIsList(*state)) return PaintSpinnerRow(buddy);
     if (message == WM_GETDLGCODE && (style & UDS_ARROWKEYS)) {
         LRESULT code = CallWindowProcW(next, buddy, message, wParam, lParam) | DLGC_WANTARROWS;
         // The action key on an expandable spinner is the spinner's, not the dialog's default.

@@ -1,6 +1,7 @@
 // The up-down control: range and position, its buddy's arrow keys, wrapping, the list box
 // spinner, and the size it takes from its buddy.
 #include "commctrl_fixture.h"
+#include "device/display.h"
 
 namespace {
 
@@ -78,6 +79,26 @@ TEST_F(UpDownTest, AHorizontalSpinnerStepsItsListAndWrapsBothWays) {
     Press(list, VK_LEFT);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 30);
     EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 30);
+}
+
+TEST_F(UpDownTest, ASpinnersListShowsItsSelectedRowAloneAcrossItsWholeHeight) {
+    HWND list = List(31);
+    MoveWindow(list, 0, 0, 150, 40, TRUE);  // room for two rows and a half
+    HWND spin = UpDown(UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_HORZ | UDS_EXPANDABLE);
+    SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(list), 0);
+    SendMessageW(list, LB_SETCURSEL, 14, 0);
+    MoveWindow(Parent(), 0, 80, 240, 120, TRUE);  // clear of the title bar
+    ShowWindow(Parent(), SW_SHOW);
+    SetFocus(list);
+    UpdateWindow(Parent());
+    UpdateWindow(list);
+    RECT box{};
+    GetWindowRect(list, &box);
+    const device::ScreenImage shot = device::ComposeScreen();
+    constexpr std::uint32_t kFocusedRow = 0xFF0066CC;
+    for (int y : {box.top + 1, box.top + 20, box.bottom - 2}) {
+        EXPECT_EQ(shot.at(box.right - 4, y), kFocusedRow) << "row " << y - box.top;
+    }
 }
 
 TEST_F(UpDownTest, WithoutASizeItTakesItsBuddysHeightAtItsRightEdge) {
