@@ -1,0 +1,77 @@
+// Counting while resident: sends moved from Drafts to the Outbox by the device's transport are
+// booked into counter.dat by the resident meter on every profile and screen density, and a
+// store that cannot be opened leaves a meter that is still resident and still found.
+#include <fstream>
+#include <string>
+
+#include "meter_fixture.h"
+
+namespace e2e {
+namespace {
+
+class CountingTest : public MeterTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    CountingTest() : MeterTest(GetParam()) {}
+};
+
+// 161 GSM characters take two parts; 71 characters outside GSM take two as well.
+const std::string kTwoGsmParts(161, 'a');
+std::string TwoUnicodeParts() {
+    std::string text;
+    for (int i = 0; i < 71; ++i) text += "\xd0\x96";  // CYRILLIC CAPITAL LETTER ZHE
+    return text;
+}
+
+TEST_P(CountingTest, SendsAreCountedWhileResident) {
+    const unsigned pid = Launch();
+    ASSERT_EQ(AwaitResident(), pid);
+    SendSms("Hello");
+    ASSERT_TRUE(AwaitLifetimeTotal(1)) << "one part to one recipient";
+    SendSms(kTwoGsmParts, {"+15550100", "+15550101"});
+    ASSERT_TRUE(AwaitLifetimeTotal(5)) << "two parts to two recipients";
+    SendSms(TwoUnicodeParts());
+    ASSERT_TRUE(AwaitLifetimeTotal(7)) << "two 70-character parts";
+    const auto record = Counter();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->periodTotal, 7);
+    // Then the main window still opens on a second launch.
+    AwaitEnd(Launch());
+    const auto main = AwaitMainWindow();
+    ASSERT_TRUE(main.has_value());
+    EXPECT_EQ(main->pid, pid);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProfile, CountingTest,
+                         ::testing::Values("smartphone3", "smartphone4", "smartphone5", "pocketpc4",
+                                           "pocketpc5", "unknown", "smartphone5-131",
+                                           "smartphone5-192", "pocketpc4-192", "unknown-131"));
+
+// A device whose profile offers no SMS store: message store access fails at start-up.
+class NoStoreTest : public MeterTest {
+  protected:
+    void SetUp() override {
+        MeterTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::string kept, line;
+        {
+            std::ifstream in(root() / "profile");
+            while (std::getline(in, line)) {
+                if (!line.starts_with("store=")) kept += line + "\n";
+            }
+        }
+        std::ofstream(root() / "profile", std::ios::trunc) << kept << "store=ActiveSync\n";
+    }
+};
+
+TEST_F(NoStoreTest, TheMeterStaysResidentAndIsFoundByItsReceiver) {
+    const unsigned pid = Launch();
+    ASSERT_EQ(AwaitResident(), pid);
+    AwaitEnd(Launch());
+    const auto main = AwaitMainWindow();
+    ASSERT_TRUE(main.has_value());
+    EXPECT_EQ(main->pid, pid);
+    EXPECT_EQ(Meters().size(), 1u);
+}
+
+}  // namespace
+}  // namespace e2e

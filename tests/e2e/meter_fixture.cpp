@@ -1,0 +1,195 @@
+// The meter's end-to-end fixture: devicectl runs, the JSON of its listings read back, bounded
+// polls and counter.dat read from the device's file system.
+#include "meter_fixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+constexpr auto kPollStep = std::chrono::milliseconds(50);
+const char kMeterPath[] = "\\Program Files\\Quorvel\\Quorvel.exe";
+
+std::string Field(const std::string& object, const std::string& name) {
+    const std::regex quoted("\"" + name + "\": \"((?:[^\"\\\\]|\\\\.)*)\"");
+    std::smatch match;
+    if (std::regex_search(object, match, quoted)) return match[1];
+    const std::regex bare("\"" + name + "\": ([a-z0-9-]+)");
+    if (std::regex_search(object, match, bare)) return match[1];
+    return {};
+}
+
+// The objects of a JSON array of flat records that all begin with the key `first`.
+std::vector<std::string> Objects(const std::string& json, const std::string& first) {
+    std::vector<std::string> objects;
+    const std::string start = "{\"" + first + "\"";
+    for (std::size_t at = json.find(start); at != std::string::npos;) {
+        const std::size_t next = json.find(start, at + 1);
+        objects.push_back(json.substr(at, next == std::string::npos ? next : next - at));
+        at = next;
+    }
+    return objects;
+}
+
+unsigned Number(const std::string& text) {
+    return text.empty() ? 0 : static_cast<unsigned>(std::stoul(text));
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+}  // namespace
+
+std::vector<Window> ParseWindows(const std::string& json) {
+    std::vector<Window> windows;
+    for (const std::string& object : Objects(json, "handle")) {
+        Window w;
+        w.handle = Field(object, "handle");
+        w.owner = Field(object, "owner");
+        w.parent = Field(object, "parent");
+        w.className = Field(object, "class");
+        w.text = Field(object, "text");
+        w.pid = Number(Field(object, "pid"));
+        w.visible = Field(object, "visible") == "true";
+        const std::string z = Field(object, "z");
+        w.z = z.empty() ? 0 : std::stoi(z);
+        windows.push_back(w);
+    }
+    return windows;
+}
+
+std::vector<Process> ParseProcesses(const std::string& json) {
+    std::vector<Process> processes;
+    for (const std::string& object : Objects(json, "pid")) {
+        processes.push_back(
+            {Number(Field(object, "pid")), Field(object, "name"), Field(object, "path")});
+    }
+    return processes;
+}
+
+void MeterTest::SetUp() {
+    TempDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    const auto installed = Devicectl({"install", QUORVEL_PROGRAM, "\\Program Files\\Quorvel"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+}
+
+test_support::ToolRun MeterTest::Devicectl(std::vector<std::string> args) {
+    args.insert(args.begin(), DEVICECTL_PROGRAM);
+    return test_support::RunTool(std::move(args), device().base());
+}
+
+void MeterTest::InstallMeterAs(const std::string& fileName) {
+    const std::filesystem::path copy = device().base() / fileName;
+    std::filesystem::copy_file(QUORVEL_PROGRAM, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    const auto installed = Devicectl({"install", copy.string(), "\\Program Files\\Quorvel"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+}
+
+unsigned MeterTest::Launch(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args{"run", kMeterPath};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const auto run = Devicectl(args);
+    if (run.status != 0) return 0;
+    return Number(run.out.substr(0, run.out.find('\n')));
+}
+
+std::vector<Process> MeterTest::Processes() {
+    return ParseProcesses(Devicectl({"ps", "--json"}).out);
+}
+
+std::vector<Process> MeterTest::Meters() {
+    std::vector<Process> meters;
+    for (const Process& p : Processes()) {
+        if (EqualIgnoringCase(p.name, "Quorvel.exe")) meters.push_back(p);
+    }
+    return meters;
+}
+
+std::vector<Window> MeterTest::Windows() {
+    return ParseWindows(Devicectl({"windows", "--json"}).out);
+}
+
+std::vector<Window> MeterTest::WindowsTitled(const std::string& text) {
+    std::vector<Window> found;
+    for (const Window& w : Windows()) {
+        if (w.parent == "null" && w.text == text) found.push_back(w);
+    }
+    return found;
+}
+
+bool MeterTest::Await(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return true;
+}
+
+bool MeterTest::AwaitEnd(unsigned pid) {
+    return Await([&] {
+        for (const Process& p : Processes()) {
+            if (p.pid == pid) return false;
+        }
+        return true;
+    });
+}
+
+unsigned MeterTest::AwaitResident() {
+    unsigned pid = 0;
+    Await([&] {
+        const auto receivers = WindowsTitled("Quorvel Recv Message");
+        pid = receivers.empty() ? 0 : receivers.front().pid;
+        return pid != 0;
+    });
+    return pid;
+}
+
+std::optional<Window> MeterTest::AwaitMainWindow() {
+    std::optional<Window> main;
+    Await([&] {
+        for (const Window& w : WindowsTitled("Quorvel")) {
+            if (w.visible) main = w;
+        }
+        return main.has_value();
+    });
+    return main;
+}
+
+std::optional<CounterRecord> MeterTest::Counter() {
+    std::ifstream file(root() / "fs" / "Program Files" / "Quorvel" / "counter.dat",
+                       std::ios::binary);
+    char bytes[sizeof(CounterRecord)];
+    if (!file.read(bytes, sizeof bytes)) return std::nullopt;
+    CounterRecord record;
+    std::memcpy(&record, bytes, sizeof record);
+    return record;
+}
+
+bool MeterTest::AwaitLifetimeTotal(int total) {
+    return Await([&] {
+        const auto record = Counter();
+        return record && record->lifetimeTotal == total;
+    });
+}
+
+void MeterTest::SendSms(const std::string& text, const std::vector<std::string>& to) {
+    std::vector<std::string> args{"sms", "send"};
+    for (const std::string& address : to) {
+        args.push_back("--to");
+        args.push_back(address);
+    }
+    args.push_back("--");
+    args.push_back(text);
+    const auto sent = Devicectl(args);
+    ASSERT_EQ(sent.status, 0) << sent.err;
+}
+
+}  // namespace e2e
