@@ -1,29 +1,25 @@
-// Logon to the device's message store and the SMS store, the way a device program that is not
-// the program under test does it: MAPIInitialize, MAPILogonEx, the stores table walked for the
-// store of the given name, opened with MAPI_BEST_ACCESS.
+// The tests' names for the device's SMS store logon (device/sms_logon/sms_store_logon.h), the
+// one the device's own programs use.
 #pragma once
 
 #include <string_view>
 
-#include "cemapi.h"
+#include "sms_store_logon.h"
 
 namespace test_support {
 
-struct SmsLogon {
-    IMAPISession* session = nullptr;
-    IMsgStore* store = nullptr;
-};
+using SmsLogon = SmsStoreLogon;
 
-// Logs on and opens the store named `storeName` (the current profile's SMS store when empty).
-// False when a step fails; what was opened stays in `logon` for LogoffSms.
-bool LogonSms(SmsLogon* logon, std::u16string_view storeName = {});
+inline bool LogonSms(SmsLogon* logon, std::u16string_view storeName = {}) {
+    return LogonSmsStore(logon, storeName);
+}
 
-// Releases the store, logs off and releases the session, MAPIUninitialize; `logon` is emptied.
-// False when Logoff failed.
-bool LogoffSms(SmsLogon* logon);
+inline bool LogoffSms(SmsLogon* logon) {
+    return LogoffSmsStore(logon);
+}
 
-// The store's special folder of the entry-id property `folderTag` (PR_CE_IPM_INBOX_ENTRYID,
-// ...), or null; the caller releases it.
-IMAPIFolder* OpenSpecialFolder(IMsgStore* store, ULONG folderTag);
+inline IMAPIFolder* OpenSpecialFolder(IMsgStore* store, ULONG folderTag) {
+    return OpenSmsSpecialFolder(store, folderTag);
+}
 
 }  // namespace test_support

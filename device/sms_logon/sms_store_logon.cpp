@@ -1,11 +1,9 @@
 // The SMS store logon and the special folders.
-#include "sms_logon.h"
+#include "sms_store_logon.h"
 
 #include <string>
 
 #include "device/profile.h"
-
-namespace test_support {
 
 namespace {
 
@@ -42,7 +40,7 @@ IMsgStore* OpenNamedStore(IMAPISession* session, IMAPITable* stores, std::u16str
 
 }  // namespace
 
-bool LogonSms(SmsLogon* logon, std::u16string_view storeName) {
+bool LogonSmsStore(SmsStoreLogon* logon, std::u16string_view storeName) {
     const std::u16string name =
         storeName.empty() ? device::CurrentProfile().smsStore : std::u16string(storeName);
     if (MAPIInitialize(nullptr) != S_OK) return false;
@@ -54,7 +52,7 @@ bool LogonSms(SmsLogon* logon, std::u16string_view storeName) {
     return logon->store != nullptr;
 }
 
-bool LogoffSms(SmsLogon* logon) {
+bool LogoffSmsStore(SmsStoreLogon* logon) {
     bool loggedOff = true;
     if (logon->store != nullptr) logon->store->Release();
     if (logon->session != nullptr) {
@@ -62,11 +60,11 @@ bool LogoffSms(SmsLogon* logon) {
         logon->session->Release();
     }
     MAPIUninitialize();
-    *logon = SmsLogon{};
+    *logon = SmsStoreLogon{};
     return loggedOff;
 }
 
-IMAPIFolder* OpenSpecialFolder(IMsgStore* store, ULONG folderTag) {
+IMAPIFolder* OpenSmsSpecialFolder(IMsgStore* store, ULONG folderTag) {
     SizedSPropTagArray(1, tags) = {1, {folderTag}};
     ULONG count = 0;
     LPSPropValue values = nullptr;
@@ -85,5 +83,3 @@ IMAPIFolder* OpenSpecialFolder(IMsgStore* store, ULONG folderTag) {
     MAPIFreeBuffer(values);
     return folder;
 }
-
-}  // namespace test_support
