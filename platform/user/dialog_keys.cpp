@@ -16,8 +16,11 @@ using namespace user;
 
 namespace {
 
+// The control's own WS_VISIBLE and WS_DISABLED decide, as in the platform's dialog manager: a
+// dialog still hidden while it initialises (or activated then) finds its first tab stop too.
 bool CanTakeFocus(HWND control) {
-    return IsWindowVisible(control) && IsWindowEnabled(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 std::vector<HWND> Controls(HWND dialog) {

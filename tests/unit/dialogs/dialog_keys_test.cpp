@@ -48,6 +48,22 @@ TEST_F(DialogKeysTest, UpAndDownMoveThroughTabStopsInTemplateOrder) {
     EXPECT_TRUE(Commands().empty());
 }
 
+// A dialog that brings itself to the front while it initialises, still hidden, gets its first
+// tab stop focused all the same.
+INT_PTR CALLBACK ForegroundAtInitProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) SetForegroundWindow(dialog);
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(DialogKeysTest, AHiddenDialogFindsItsFirstTabStop) {
+    HWND dialog = Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr,
+                                                  ForegroundAtInitProc, 0));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(FocusedId(), 3001);
+    ShowWindow(dialog, SW_HIDE);
+    EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(dialog, nullptr, FALSE)), 3001);
+}
+
 TEST_F(DialogKeysTest, ActionKeySendsIdokOrClicksTheFocusedButton) {
     Commands().clear();
     HWND dialog =

@@ -1,0 +1,290 @@
+// The dialogs' test device, the script driver and the test-side main window.
+#include "dialogs_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "accounting/billing_period.h"
+#include "accounting/counter_file.h"
+#include "accounting/screen_hooks.h"
+#include "commctrl.h"
+#include "counter_place.h"
+#include "device/channel.h"
+#include "device/gdi.h"
+#include "device/root.h"
+#include "device/user.h"
+#include "screens/fonts.h"
+#include "screens/main_window.h"
+#include "screens/screen_metrics.h"
+#include "store/app_context.h"
+
+// The main window is not part of these tests: this stands in for its refresh and tells the
+// test what it saw.
+void RefreshMainWindow() {
+    dialogs_test::Refreshes& seen = dialogs_test::SeenRefreshes();
+    ++seen.count;
+    seen.periodTotal = counterRecord.periodTotal;
+    HWND dialog = dialogs_test::CurrentDialog();
+    seen.dialogStillOpen = dialog != nullptr && IsWindow(dialog);
+}
+
+namespace dialogs_test {
+namespace {
+
+// The driver plays one step at a time. A key is queued as input with a note behind it; when
+// the note is retrieved the key has been taken, and the next step is posted. Posted messages
+// keep their order, so whatever the key made the shell post (a soft key's command) runs first,
+// and the next step runs inside the loop that command opened, a message box's among them.
+constexpr UINT kStep = WM_APP;          // posted: run step wParam of play lParam
+constexpr UINT kKeyTaken = WM_APP + 1;  // input: the key before it has been taken
+
+std::vector<Step> script;
+LPARAM play = 0;  // steps of an earlier play left in the queue are ignored
+HWND driver = nullptr;
+HWND currentDialog = nullptr;
+bool dialogShown = false;
+DLGPROC realProc = nullptr;
+
+void QueueKey(UINT key) {
+    EXPECT_TRUE(device::QueueInputMessage(nullptr, WM_KEYDOWN, key, 1)) << key;
+    if (key == VK_TBACK) device::QueueInputMessage(nullptr, WM_CHAR, 0x1B, 1);
+    device::QueueInputMessage(nullptr, WM_KEYUP, key, 1);
+}
+
+// A dialog the script left open is ended, so that a faulty case fails instead of hanging.
+void EndForgottenDialog() {
+    HWND open = currentDialog != nullptr && IsWindow(currentDialog) ? currentDialog
+                                                                    : appContext.timeChangeDialog;
+    if (open != nullptr && IsWindow(open)) {
+        ADD_FAILURE() << "the script ended with the dialog still open";
+        EndDialog(open, 0);
+    }
+}
+
+void RunStep(std::size_t index) {
+    if (index >= script.size()) {
+        EndForgottenDialog();
+        return;
+    }
+    const Step& step = script[index];
+    if (step.check) {
+        step.check();
+        PostMessageW(driver, kStep, index + 1, play);
+        return;
+    }
+    QueueKey(step.key);
+    device::QueueInputMessage(driver, kKeyTaken, index + 1, play);
+}
+
+LRESULT CALLBACK DriverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kStep:
+            if (lParam == play) RunStep(wParam);
+            return 0;
+        case kKeyTaken:
+            PostMessageW(window, kStep, wParam, lParam);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) currentDialog = dialog;
+    if (IsWindowVisible(dialog)) dialogShown = true;
+    INT_PTR result = realProc(dialog, message, wParam, lParam);
+    if (IsWindowVisible(dialog)) dialogShown = true;
+    return result;
+}
+
+}  // namespace
+
+Refreshes& SeenRefreshes() {
+    static Refreshes seen;
+    return seen;
+}
+
+HWND CurrentDialog() {
+    return currentDialog;
+}
+
+bool DialogWasShown() {
+    return dialogShown;
+}
+
+void ScreenDialogTest::StartDevice(const char* profile, const std::string& extraProfileLines) {
+    device_.emplace(test_support::DeviceSetup{"quorvel-dialogs", profile, nullptr});
+    ASSERT_TRUE(device_->ok()) << device_->error();
+    if (!extraProfileLines.empty()) {
+        std::ofstream(device::ProfilePath(), std::ios::app) << extraProfileLines;
+        device::UseRoot(device_->root());  // a fresh look at the profile
+    }
+    ASSERT_TRUE(device::AttachProcess(u"\\Program Files\\Quorvel\\Quorvel.exe"));
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_UPDOWN_CLASS | ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+    gdiObjectsAtStart_ = device::LiveGdiObjects();
+    screenMetrics = ScreenMetrics{0, 0, 16, 32};
+    InitScreenMetrics();
+    appContext = AppContext{};
+    appContext.instance = GetModuleHandleW(nullptr);
+    timeUpdateInProgress = false;
+    SetScreenHooks(ScreenHooks{});
+    SeenRefreshes() = Refreshes{};
+    script.clear();
+    currentDialog = nullptr;
+    dialogShown = false;
+    test_support::PlaceCounterFile(u"\\Program Files\\Quorvel\\counter.dat");
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DriverProc;
+    wc.lpszClassName = u"DialogsTestDriver";
+    RegisterClassW(&wc);  // fails harmlessly when an earlier case registered it
+    driver = CreateWindowExW(0, u"DialogsTestDriver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(driver, nullptr);
+}
+
+void ScreenDialogTest::TearDown() {
+    if (mainWindow_ != nullptr) {
+        DestroyWindow(mainWindow_);
+        DeleteFonts();
+    }
+    DestroyWindow(driver);
+    MSG drained;
+    while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    EXPECT_EQ(device::LiveGdiObjects(), gdiObjectsAtStart_) << "GDI objects left alive";
+    SetScreenHooks(ScreenHooks{});
+    appContext = AppContext{};
+    counterRecord = CounterRecord{};
+    timeUpdateInProgress = false;
+    if (device::IsAttached()) device::DetachProcess();
+    device_.reset();
+    screenMetrics = ScreenMetrics{0, 0, 16, 32};
+}
+
+void ScreenDialogTest::OpenMainWindowStandIn() {
+    mainWindow_ = CreateWindowExW(0, u"DialogsTestDriver", u"Quorvel", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  240, 320, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mainWindow_, nullptr);
+    appContext.mainWindow = mainWindow_;
+    CreateFonts();
+}
+
+void ScreenDialogTest::Play(std::vector<Step> steps) {
+    script = std::move(steps);
+    ++play;
+    PostMessageW(driver, kStep, 0, play);
+}
+
+INT_PTR ScreenDialogTest::RunDialog(UINT id, DLGPROC proc) {
+    HRSRC found = FindResourceW(appContext.instance, MAKEINTRESOURCEW(id), RT_DIALOG);
+    auto* dialogTemplate =
+        static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(appContext.instance, found)));
+    EXPECT_NE(dialogTemplate, nullptr) << id;
+    realProc = proc;
+    return DialogBoxIndirectParamW(appContext.instance, dialogTemplate, mainWindow_, RecordingProc,
+                                   0);
+}
+
+void ScreenDialogTest::StartFrom(const CounterRecord& record, const SYSTEMTIME& now) {
+    device_->FreezeClock(now);
+    counterRecord = record;
+    SaveCounter();
+}
+
+CounterRecord ScreenDialogTest::RecordInFile() {
+    CounterRecord record{};
+    auto host = device::ToHostPath(counterPath);
+    EXPECT_TRUE(host.has_value());
+    std::ifstream file(*host, std::ios::binary);
+    file.read(reinterpret_cast<char*>(&record), sizeof record);
+    EXPECT_EQ(file.gcount(), static_cast<std::streamsize>(sizeof record));
+    return record;
+}
+
+std::string ScreenDialogTest::PlaceOf(int id) const {
+    HWND control = GetDlgItem(currentDialog, id);
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, currentDialog, reinterpret_cast<POINT*>(&rect), 2);
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+           std::to_string(rect.right - rect.left) + " x " + std::to_string(rect.bottom - rect.top) +
+           ")";
+}
+
+std::u16string TextOf(HWND window) {
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+CounterRecord MidPeriodRecord() {
+    CounterRecord record{};
+    record.year = 2007;
+    record.month = 3;
+    record.day = 20;
+    record.dayTotals[19] = 5;
+    record.periodTotal = 40;
+    record.lastPeriodTotal = 30;
+    record.lifetimeTotal = 100;
+    record.reserved = 7;
+    record.billingDay = 15;
+    record.monthlyAllowance = 500;
+    return record;
+}
+
+CounterRecord ResetOn(CounterRecord record, int year, int month, int day) {
+    record.year = year;
+    record.month = month;
+    record.day = day;
+    std::fill(std::begin(record.dayTotals), std::end(record.dayTotals), 0);
+    record.periodTotal = 0;
+    record.lastPeriodTotal = 0;
+    return record;
+}
+
+std::string DescribeRecord(const CounterRecord& record) {
+    std::string text = DescribeDate(record) + " days";
+    for (int32_t total : record.dayTotals) text += " " + std::to_string(total);
+    for (int32_t word : {record.periodTotal, record.lastPeriodTotal, record.lifetimeTotal,
+                         record.reserved, record.billingDay, record.monthlyAllowance})
+        text += " | " + std::to_string(word);
+    return text;
+}
+
+void ExpectRecordEverywhere(const CounterRecord& want) {
+    EXPECT_EQ(DescribeRecord(counterRecord), DescribeRecord(want)) << "in memory";
+    EXPECT_EQ(DescribeRecord(ScreenDialogTest::RecordInFile()), DescribeRecord(want))
+        << "in counter.dat";
+}
+
+SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
+    SYSTEMTIME time{};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    time.wMilliseconds = static_cast<WORD>(milliseconds);
+    return time;
+}
+
+std::string DescribeTime(const SYSTEMTIME& time) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", time.wYear, time.wMonth,
+                  time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+    return text;
+}
+
+std::string DescribeDate(const CounterRecord& record) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", record.year, record.month, record.day);
+    return text;
+}
+
+}  // namespace dialogs_test
