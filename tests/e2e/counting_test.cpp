@@ -46,6 +46,16 @@ INSTANTIATE_TEST_SUITE_P(EveryProfile, CountingTest,
                                            "pocketpc5", "unknown", "smartphone5-131",
                                            "smartphone5-192", "pocketpc4-192", "unknown-131"));
 
+// Disabled: in about one start in four the SMS application's composer closes on the left soft
+// key without storing the message anywhere, with no meter running as well; enable it once that
+// is mended in the SMS application.
+TEST_F(MeterTest, DISABLED_AMessageSentInTheSmsApplicationIsCounted) {
+    const unsigned pid = Launch();
+    ASSERT_EQ(AwaitResident(), pid);
+    SendInTmail("+15550100", "Sent from the SMS application");
+    EXPECT_TRUE(AwaitLifetimeTotal(1)) << Devicectl({"sms", "list"}).out;
+}
+
 // A device whose profile offers no SMS store: message store access fails at start-up.
 class NoStoreTest : public MeterTest {
   protected:

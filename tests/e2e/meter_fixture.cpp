@@ -180,6 +180,29 @@ bool MeterTest::AwaitLifetimeTotal(int total) {
     });
 }
 
+void MeterTest::SendInTmail(const std::string& to, const std::string& text) {
+    const auto installed = Devicectl({"install", TMAIL_PROGRAM, "\\Windows"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    const auto run = Devicectl({"run", "\\Windows\\tmail.exe", "-to", to, "-body", text});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The composer is ready once it is in front under its own soft-key bar, its text field
+    // holding the text and the focus.
+    ASSERT_TRUE(Await([&] {
+        const std::string json = Devicectl({"windows", "--json"}).out;
+        std::vector<Window> top;
+        for (const Window& w : ParseWindows(json)) {
+            if (w.parent == "null") top.push_back(w);
+        }
+        const std::string field = "\"class\": \"Edit\", \"text\": \"" + text + "\"";
+        const std::size_t at = json.find(field);
+        return top.size() >= 2 && top[0].className == "menu_worker" &&
+               top[1].text == "New Message" && at != std::string::npos &&
+               json.find("\"focused\": true", at) < json.find("\"handle\"", at);
+    })) << "the SMS application's composer did not come up";
+    const auto sent = Devicectl({"key", "softleft"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+}
+
 void MeterTest::SendSms(const std::string& text, const std::vector<std::string>& to) {
     std::vector<std::string> args{"sms", "send"};
     for (const std::string& address : to) {

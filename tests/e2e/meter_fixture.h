@@ -70,6 +70,10 @@ class MeterTest : public test_support::TempDeviceTest {
     // Waits until counter.dat's lifetime total is `total`.
     bool AwaitLifetimeTotal(int total);
 
+    // Writes and sends `text` to `to` in the SMS application (\Windows\tmail.exe, installed
+    // on first use): a new message from its command line, sent with the left soft key.
+    void SendInTmail(const std::string& to, const std::string& text);
+
     // Sends `text` to each address through the device's transport (Drafts -> Outbox).
     void SendSms(const std::string& text, const std::vector<std::string>& to = {"+15550100"});
 };
