@@ -16,11 +16,14 @@ using namespace user;
 
 namespace {
 
-// The control's own WS_VISIBLE and WS_DISABLED decide, as in the platform's dialog manager: a
-// dialog still hidden while it initialises (or activated then) finds its first tab stop too.
+LONG StyleOf(HWND control) {
+    return GetWindowLongW(control, GWL_STYLE);
+}
+
+// The control's own WS_VISIBLE, not its dialog's: a dialog still hidden (as at WM_INITDIALOG)
+// has tab stops too.
 bool CanTakeFocus(HWND control) {
-    const LONG style = GetWindowLongW(control, GWL_STYLE);
-    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+    return (StyleOf(control) & WS_VISIBLE) && IsWindowEnabled(control);
 }
 
 std::vector<HWND> Controls(HWND dialog) {
@@ -52,10 +55,6 @@ HWND Step(HWND dialog, HWND start, bool previous, Accept accept) {
         if (accept(candidate)) return candidate;
     }
     return start;
-}
-
-LONG StyleOf(HWND control) {
-    return GetWindowLongW(control, GWL_STYLE);
 }
 
 UINT CodeOf(HWND control, MSG* message) {
