@@ -76,6 +76,10 @@ TEST_F(MeterClockTest, ABillingDayPassedWhileResidentRollsThePeriodOver) {
     EXPECT_EQ(record->lastPeriodTotal, 3);
     EXPECT_EQ(record->periodTotal, 1);
     EXPECT_EQ(record->month, 7);
+    const auto main = OpenMainWindow();
+    ASSERT_TRUE(main.has_value());
+    EXPECT_TRUE(AwaitText(main->pid, "Last Month: 3"));
+    EXPECT_TRUE(AwaitText(main->pid, "Month: 1 / 500"));
 }
 
 }  // namespace

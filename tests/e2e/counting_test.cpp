@@ -34,17 +34,40 @@ TEST_P(CountingTest, SendsAreCountedWhileResident) {
     const auto record = Counter();
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->periodTotal, 7);
-    // Then the main window still opens on a second launch.
-    AwaitEnd(Launch());
-    const auto main = AwaitMainWindow();
+    // A second launch shows the totals.
+    const auto main = OpenMainWindow();
     ASSERT_TRUE(main.has_value());
     EXPECT_EQ(main->pid, pid);
+    EXPECT_TRUE(AwaitText(pid, "Lifetime: 7"));
+    EXPECT_TRUE(AwaitText(pid, "Month: 7 / 500"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProfile, CountingTest,
                          ::testing::Values("smartphone3", "smartphone4", "smartphone5", "pocketpc4",
                                            "pocketpc5", "unknown", "smartphone5-131",
                                            "smartphone5-192", "pocketpc4-192", "unknown-131"));
+
+// Counting goes on whatever the main window is doing: closed again, or open under a message box.
+TEST_F(MeterTest, SendsAreCountedWithTheMainWindowClosedAndUnderAMessageBox) {
+    const unsigned pid = Launch();
+    ASSERT_EQ(AwaitResident(), pid);
+    auto main = OpenMainWindow();
+    ASSERT_TRUE(main.has_value());
+    ASSERT_EQ(Devicectl({"key", "softleft"}).status, 0);  // Done
+    ASSERT_TRUE(Await([&] { return WindowsTitled("Quorvel").empty(); }))
+        << "Done did not close the main window";
+    SendSms("closed");
+    ASSERT_TRUE(AwaitLifetimeTotal(1));
+
+    main = OpenMainWindow();
+    ASSERT_TRUE(main.has_value());
+    ChooseMenuItem(2);  // Reset Counter: "Are you sure ...?"
+    ASSERT_TRUE(Await([&] { return !OwnedWindows(main->handle).empty(); }));
+    SendSms("under a message box");
+    ASSERT_TRUE(AwaitLifetimeTotal(2));
+    EXPECT_TRUE(AwaitText(pid, "Lifetime: 2")) << "the main window was refreshed";
+    EXPECT_FALSE(OwnedWindows(main->handle).empty()) << "the message box stays";
+}
 
 // Disabled: in about one start in four the SMS application's composer closes on the left soft
 // key without storing the message anywhere, with no meter running as well; enable it once that

@@ -156,11 +156,55 @@ std::optional<Window> MeterTest::AwaitMainWindow() {
     std::optional<Window> main;
     Await([&] {
         for (const Window& w : WindowsTitled("Quorvel")) {
-            if (w.visible) main = w;
+            if (w.visible && w.owner == "null") main = w;
         }
         return main.has_value();
     });
     return main;
+}
+
+std::optional<Window> MeterTest::OpenMainWindow() {
+    const unsigned launch = Launch();
+    if (launch == 0) return std::nullopt;
+    AwaitEnd(launch);
+    return AwaitMainWindow();
+}
+
+bool MeterTest::AwaitText(unsigned pid, const std::string& text) {
+    return Await([&] {
+        for (const Window& w : Windows()) {
+            if (w.pid == pid && w.text == text) return true;
+        }
+        return false;
+    });
+}
+
+std::vector<Window> MeterTest::VisibleTopLevel() {
+    std::vector<Window> top;
+    for (const Window& w : Windows()) {
+        if (w.parent == "null" && w.visible) top.push_back(w);
+    }
+    return top;  // the listing is in z-order already
+}
+
+std::vector<Window> MeterTest::OwnedWindows(const std::string& owner) {
+    std::vector<Window> owned;
+    for (const Window& w : VisibleTopLevel()) {
+        if (w.owner == owner) owned.push_back(w);
+    }
+    return owned;
+}
+
+void MeterTest::ChooseMenuItem(int downs) {
+    ASSERT_EQ(Devicectl({"key", "softright"}).status, 0);
+    ASSERT_TRUE(Await([&] {
+        for (const Window& w : VisibleTopLevel()) {
+            if (w.className == "#32768") return true;
+        }
+        return false;
+    })) << "the menu did not open";
+    for (int i = 0; i < downs; ++i) ASSERT_EQ(Devicectl({"key", "down"}).status, 0);
+    ASSERT_EQ(Devicectl({"key", "action"}).status, 0);
 }
 
 std::optional<CounterRecord> MeterTest::Counter() {

@@ -65,6 +65,18 @@ class MeterTest : public test_support::TempDeviceTest {
     // Waits until a visible main window titled "Quorvel" exists; it, or nothing.
     std::optional<Window> AwaitMainWindow();
 
+    // A second launch that opens the resident's main window; the main window, or nothing.
+    std::optional<Window> OpenMainWindow();
+    // Opens the main window's menu (right soft key) and chooses the item `downs` steps below
+    // its first: 2 Reset Counter, 3 Options.
+    void ChooseMenuItem(int downs);
+    // Waits until a window of process `pid` shows `text`.
+    bool AwaitText(unsigned pid, const std::string& text);
+    // The visible top-level windows owned by `owner`, front first.
+    std::vector<Window> OwnedWindows(const std::string& owner);
+    // The visible top-level windows, front first.
+    std::vector<Window> VisibleTopLevel();
+
     // counter.dat beside the executable, or nothing while it cannot be read whole.
     std::optional<CounterRecord> Counter();
     // Waits until counter.dat's lifetime total is `total`.

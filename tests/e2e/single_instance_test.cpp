@@ -1,6 +1,7 @@
 // One meter per device: the first launch stays resident with nothing shown, later launches hand
 // over to it and end, an instance that owns no window is replaced, simultaneous launches leave
 // one, and a quit posted from outside ends it with 0.
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -40,18 +41,72 @@ TEST_F(SingleInstanceTest, ASecondLaunchEndsAndTheResidentOpensItsMainWindow) {
     EXPECT_EQ(Meters().size(), 1u);
 }
 
+// The main windows titled "Quorvel": top-level, owned by no window (message boxes carry the
+// same title, owned by the main window).
+std::vector<Window> MainWindows(const std::vector<Window>& titled) {
+    std::vector<Window> mains;
+    for (const Window& w : titled) {
+        if (w.owner == "null") mains.push_back(w);
+    }
+    return mains;
+}
+
+// A launch while the main window is open behind another program, with a pop-up of its own
+// over it: the main window comes back to the front with that pop-up, and no second one opens.
+struct PopUpCase {
+    const char* what;
+    int menuItem;           // chosen in the main window's menu
+    const char* popUpText;  // the pop-up's title
+};
+
+class LaunchOverPopUpTest : public MeterTest, public ::testing::WithParamInterface<PopUpCase> {};
+
+TEST_P(LaunchOverPopUpTest, BringsTheMainWindowAndItsPopUpToTheFront) {
+    const unsigned meter = Launch();
+    ASSERT_EQ(AwaitResident(), meter);
+    const auto main = OpenMainWindow();
+    ASSERT_TRUE(main.has_value());
+    ChooseMenuItem(GetParam().menuItem);
+    ASSERT_TRUE(Await([&] { return !OwnedWindows(main->handle).empty(); }))
+        << GetParam().what << " did not open";
+    // Another program comes in front of the meter.
+    ASSERT_EQ(Devicectl({"install", TMAIL_PROGRAM, "\\Windows"}).status, 0);
+    ASSERT_EQ(Devicectl({"run", "\\Windows\\tmail.exe"}).status, 0);
+    ASSERT_TRUE(Await([&] {
+        const auto top = VisibleTopLevel();
+        return !top.empty() && top.front().pid != meter;
+    })) << "the SMS application did not come in front";
+
+    const unsigned launch = Launch();
+    ASSERT_NE(launch, 0u);
+    EXPECT_TRUE(AwaitEnd(launch));
+    EXPECT_TRUE(Await([&] {
+        const auto top = VisibleTopLevel();
+        return !top.empty() && top.front().pid == meter;
+    })) << "the meter's windows are not in front";
+    const auto popUps = OwnedWindows(main->handle);
+    EXPECT_TRUE(std::any_of(popUps.begin(), popUps.end(),
+                            [](const Window& w) { return w.text == GetParam().popUpText; }))
+        << GetParam().what << " is gone";
+    const auto mains = MainWindows(WindowsTitled("Quorvel"));
+    ASSERT_EQ(mains.size(), 1u) << "a second main window opened";
+    EXPECT_EQ(mains.front().handle, main->handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(PopUps, LaunchOverPopUpTest,
+                         ::testing::Values(PopUpCase{"the reset question", 2, "Quorvel"}),
+                         [](const auto&) { return "MessageBox"; });
+
 TEST_F(SingleInstanceTest, ALaunchWhileTheMainWindowIsOpenOpensNoSecondOne) {
     const unsigned first = Launch();
     ASSERT_EQ(AwaitResident(), first);
-    AwaitEnd(Launch());
-    const auto main = AwaitMainWindow();
+    const auto main = OpenMainWindow();
     ASSERT_TRUE(main.has_value());
     const unsigned third = Launch();
     EXPECT_TRUE(AwaitEnd(third));
-    const auto mains = WindowsTitled("Quorvel");
+    const auto mains = MainWindows(WindowsTitled("Quorvel"));
     ASSERT_EQ(mains.size(), 1u);
     EXPECT_EQ(mains.front().handle, main->handle);
-    EXPECT_EQ(mains.front().z, 0) << "the main window is in front";
 }
 
 // An instance that holds the mutex but owns no window, under any case of the file name.
