@@ -1,6 +1,8 @@
 // Creating and deleting the screen fonts of the AppContext.
 #include "screens/fonts.h"
 
+#include <algorithm>
+
 #include "screens/screen_metrics.h"
 #include "store/app_context.h"
 
@@ -25,7 +27,11 @@ void DeleteFont(HFONT* font) {
 }  // namespace
 
 LONG FontHeight(int points) {
-    int q = screenMetrics.lineUnit / 16;
+    // The rows the layouts give the texts are one line unit high, which already grows with the
+    // dots per inch; a factor above 1 on top of the dots per inch would make the text twice as
+    // high as its row and cut it off, so the factor only tells a usable screen (1) from one
+    // below 93 dpi (0: the default height).
+    int q = std::min(screenMetrics.lineUnit / 16, 1);
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);

@@ -5,8 +5,8 @@
 
 #include "windows.h"
 
-// lfHeight of a screen font of `points` points: -(q * LOGPIXELSY * points) / 72 with
-// q = line unit / 16, the dots per inch read afresh from the screen.
+// lfHeight of a screen font of `points` points: -(q * LOGPIXELSY * points) / 72 with q = 1 from
+// a line unit of 16 on (0 below), the dots per inch read afresh from the screen.
 LONG FontHeight(int points);
 
 // Makes the title font, then the normal and the underlined font, then the small font.

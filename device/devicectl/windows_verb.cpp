@@ -34,6 +34,14 @@ const char* Bool(bool value) {
     return value ? "true" : "false";
 }
 
+// A list box's rows and selected row (-1 for none); nothing for other windows.
+std::string Rows(const device::WindowDescription& w) {
+    if (!w.isList) return {};
+    std::string rows;
+    for (const std::u16string& row : w.rows) rows += (rows.empty() ? "" : ", ") + Quoted(row);
+    return ", \"rows\": [" + rows + "], \"selected\": " + std::to_string(w.selected);
+}
+
 std::string Json(const device::WindowDescription& w) {
     char style[16];
     std::snprintf(style, sizeof style, "\"0x%08x\"", static_cast<unsigned>(w.style));
@@ -52,7 +60,7 @@ std::string Json(const device::WindowDescription& w) {
            ", \"screen\": " + Rect(w.screenRect) + ", \"style\": " + style +
            ", \"visible\": " + Bool(w.visible) + ", \"enabled\": " + Bool(w.enabled) +
            ", \"focused\": " + Bool(w.focused) + ", \"font\": " + font +
-           ", \"z\": " + std::to_string(w.zOrder) + "}";
+           ", \"z\": " + std::to_string(w.zOrder) + Rows(w) + "}";
 }
 
 // The depth of each window below its top-level window.
@@ -91,7 +99,9 @@ int RunWindows(const std::vector<std::string>& args) {
                       "pid, parent, owner, id, class, text, rect (in the parent's client area),\n"
                       "screen (on the screen), style, visible, enabled, focused, font (face,\n"
                       "height in pixels, weight, italic, underline; null without one) and z\n"
-                      "(the place among the device's top-level windows, or among the siblings).\n");
+                      "(the place among the device's top-level windows, or among the siblings);\n"
+                      "a list box also has rows (the texts of its first 1000 rows) and selected\n"
+                      "(the selected row from 0, -1 for none).\n");
         return kExitSuccess;
     }
     bool json = args.size() == 1 && args[0] == "--json";

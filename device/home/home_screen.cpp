@@ -1,6 +1,7 @@
 // The home screen: a full-screen window of class "HomeScreen" over the work area with the clock,
 // the date, the unread SMS count and the list of programs, and the soft key "Messages". The
-// clock and the count are refreshed by a timer once a second; the action key on the list starts
+// clock is refreshed by a timer once a second, the count whenever the SMS store tells of a
+// change (by the timer too when the store cannot be watched); the action key on the list starts
 // the selected program.
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "home_ids.h"
 #include "program_list.h"
 #include "unread_count.h"
+#include "unread_watch.h"
 #include "windows.h"
 #include "wingdi.h"
 #include "winmain.h"
@@ -19,10 +21,12 @@ namespace {
 constexpr LPCWSTR kClassName = u"HomeScreen";
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 1000;
+constexpr UINT kStoreChanged = WM_APP + 1;  // a change in the SMS store: count again
 
 HINSTANCE instance = nullptr;
 std::vector<HomeProgram> programs;
 WNDPROC listProc = nullptr;
+bool watchingStore = false;
 HFONT clockFont = nullptr;
 
 int Px(int at96) {
@@ -60,7 +64,11 @@ void SetText(HWND window, int id, const std::u16string& text) {
     if (text != current) SetWindowTextW(control, text.c_str());
 }
 
-void Refresh(HWND window) {
+void RefreshUnread(HWND window) {
+    SetText(window, IDC_UNREAD, UnreadText(CountUnreadSms()));
+}
+
+void RefreshClock(HWND window) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     WCHAR text[128] = {};
@@ -70,7 +78,6 @@ void Refresh(HWND window) {
     if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &now, nullptr, text, 128) > 0) {
         SetText(window, IDC_DATE, text);
     }
-    SetText(window, IDC_UNREAD, UnreadText(CountUnreadSms()));
 }
 
 // The list's own handling, with the action key starting the selected program.
@@ -149,7 +156,9 @@ bool CreateSoftKeys(HWND window) {
 
 LRESULT OnCreate(HWND window) {
     if (!CreateContents(window) || !CreateSoftKeys(window)) return -1;
-    Refresh(window);
+    watchingStore = WatchStoreChanges(UnreadSmsStore(), window, kStoreChanged);
+    RefreshClock(window);
+    RefreshUnread(window);
     SetTimer(window, kTickTimer, kTickMs, nullptr);
     return 0;
 }
@@ -159,7 +168,13 @@ LRESULT CALLBACK HomeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_CREATE:
             return OnCreate(window);
         case WM_TIMER:
-            if (wParam == kTickTimer) Refresh(window);
+            if (wParam != kTickTimer) return 0;
+            RefreshClock(window);
+            if (!watchingStore) RefreshUnread(window);  // no notifications: counted each tick
+            return 0;
+        case kStoreChanged:
+            ChangesSeen();
+            RefreshUnread(window);
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDM_MESSAGES) Launch(programs.front().path);
@@ -168,6 +183,7 @@ LRESULT CALLBACK HomeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             SetFocus(GetDlgItem(window, IDC_PROGRAMS));
             return 0;
         case WM_DESTROY:
+            StopWatchingStore();
             KillTimer(window, kTickTimer);
             PostQuitMessage(0);
             return 0;

@@ -52,3 +52,7 @@ int CountUnreadSms() {
     inbox->Release();
     return unread;
 }
+
+IMsgStore* UnreadSmsStore() {
+    return EnsureStore() ? smsStore : nullptr;
+}

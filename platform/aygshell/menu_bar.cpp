@@ -1,7 +1,7 @@
 // The soft-key bar, "menu_worker": SHCreateMenuBar builds it from a window's MENU resource and
 // the soft-key bar resource of the same id, and shows it across the bottom of the screen as two
-// keys, left and right, in a pop-up owned by the window. SHFindMenuBar finds it again; it goes
-// with its window.
+// keys, left and right, in a pop-up owned by the window; a key is pressed with its soft key or,
+// on a Pocket PC, tapped. SHFindMenuBar finds it again; it goes with its window.
 #include "menu_bar.h"
 
 #include <algorithm>
@@ -125,6 +125,29 @@ LRESULT OnGetSubMenu(const MenuBar& bar, LPARAM command) {
     return 0;
 }
 
+// The key under a tap: the left half of the bar is the first key, the right half the second.
+int KeyAt(HWND window, const MenuBar& bar, LPARAM where) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const int x = static_cast<SHORT>(LOWORD(where));
+    const int key = x < client.right / 2 ? 0 : 1;
+    return key < static_cast<int>(bar.keys.size()) ? key : -1;
+}
+
+// A key is tapped when the pen goes down and comes up on it; it then acts as its soft key does.
+LRESULT OnPen(HWND window, MenuBar& bar, UINT message, LPARAM where) {
+    const int key = KeyAt(window, bar, where);
+    if (message == WM_LBUTTONDOWN) {
+        bar.pressed = key;
+        return 0;
+    }
+    if (key >= 0 && key == bar.pressed) {
+        PostMessageW(window, kPressKey, static_cast<WPARAM>(key), 0);
+    }
+    bar.pressed = -1;
+    return 0;
+}
+
 LRESULT CALLBACK BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuBar* bar = BarOfWindow(window);
     switch (message) {
@@ -145,6 +168,9 @@ LRESULT CALLBACK BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         case kPressBack:
             if (bar) PressBack(*bar);
             return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            return bar ? OnPen(window, *bar, message, lParam) : 0;
         case WM_DESTROY:
             if (bar) {
                 DestroyMenu(bar->menu);
@@ -190,8 +216,12 @@ void PressSoftKey(MenuBar& bar, std::size_t index) {
         RECT strip{};
         GetWindowRect(bar.window, &strip);
         const UINT align = index == 0 ? TPM_LEFTALIGN : TPM_RIGHTALIGN;
+        HWND window = bar.window;
+        bar.tracking = true;
         TrackPopupMenuEx(GetSubMenu(bar.menu, key.popup), align | TPM_BOTTOMALIGN,
                          index == 0 ? strip.left : strip.right, strip.top, bar.parent, nullptr);
+        // The popup's command may have closed the window, and the bar with it.
+        if (MenuBar* still = BarOfWindow(window)) still->tracking = false;
         return;
     }
     SendMessageW(bar.parent, WM_COMMAND, MAKEWPARAM(key.command, 0), 0);  // as a menu's command
@@ -214,7 +244,8 @@ bool FilterKey(const MSG& message) {
         message.message != WM_CHAR && (message.wParam == VK_TSOFT1 || message.wParam == VK_TSOFT2);
     if (!back && !soft) return false;
     MenuBar* bar = BarOfParent(TopLevelOf(message.hwnd));
-    if (bar == nullptr || !IsWindowVisible(bar->window)) return false;
+    // While a key's popup is open, Back closes it (the popup's own loop takes the key).
+    if (bar == nullptr || bar->tracking || !IsWindowVisible(bar->window)) return false;
     if (message.message == WM_KEYDOWN) {
         if (soft) PostMessageW(bar->window, kPressKey, message.wParam == VK_TSOFT1 ? 0 : 1, 0);
         if (back) PostMessageW(bar->window, kPressBack, 0, 0);

@@ -24,6 +24,8 @@ struct MenuBar {
     HMENU menu = nullptr;
     std::vector<SoftKey> keys;       // left key first
     std::map<UINT, WORD> overrides;  // virtual key -> SHMBOF_ flags
+    int pressed = -1;                // the key the pen went down on (Pocket PC); -1 for none
+    bool tracking = false;           // a key's popup is open: its keys go to the popup
 };
 
 // The bar of a window (its parent), or null.

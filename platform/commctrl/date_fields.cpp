@@ -177,6 +177,21 @@ void DateFields::FocusPrevious() {
     typedDigits_ = 0;
 }
 
+void DateFields::FocusSegment(int segment) {
+    const int count = static_cast<int>(segments_.size());
+    if (segment < 0 || segment >= count) return;
+    int chosen = -1;
+    for (int i = segment; i < count && chosen < 0; ++i) {
+        if (Editable(i)) chosen = i;
+    }
+    for (int i = segment - 1; i >= 0 && chosen < 0; --i) {
+        if (Editable(i)) chosen = i;
+    }
+    if (chosen < 0) return;
+    focused_ = chosen;
+    typedDigits_ = 0;
+}
+
 bool DateFields::Apply(SYSTEMTIME candidate) {
     candidate.wMilliseconds = 0;
     if (!IsRealDateTime(candidate)) return false;

@@ -35,6 +35,9 @@ class DateFields {
 
     void FocusNext();      // right
     void FocusPrevious();  // left
+    // A tap on `segment`: its field, or for literal text or the day's name the nearest field
+    // after it, else the nearest before it.
+    void FocusSegment(int segment);
     void Step(int delta);  // up (+1) and down (-1) on the focused field, wrapping inside it
     void TypeDigit(int digit);
 

@@ -3,10 +3,12 @@
 // edits it by keys. Left and right move between its fields, up and down step the focused field,
 // digits type into it; left past the first field and right past the last move the dialog's focus
 // on (WM_NEXTDLGCTL), so a dialog of several pickers can be crossed with the keys alone. Every
-// change of the value is told to the parent as DTN_DATETIMECHANGE.
+// change of the value is told to the parent as DTN_DATETIMECHANGE. A tap (Pocket PC) gives the
+// picker the focus and picks the field under the pen.
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commctrl.h"
 #include "common_controls.h"
@@ -136,6 +138,35 @@ std::u16string SegmentText(const commctrl::PictureSegment& segment, const SYSTEM
     return written > 0 ? std::u16string(text) : std::u16string();
 }
 
+HGDIOBJ SelectPickerFont(HDC dc, const Picker& picker) {
+    return SelectObject(
+        dc, picker.font ? static_cast<HGDIOBJ>(picker.font) : GetStockObject(SYSTEM_FONT));
+}
+
+RECT Inside(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+}
+
+// Where each segment's text stands, one after the other from the left, inside the frame; the
+// font is the one selected into `dc`.
+std::vector<RECT> SegmentBoxes(HDC dc, const Picker& picker, const RECT& inside,
+                               std::vector<std::u16string>* texts = nullptr) {
+    std::vector<RECT> boxes;
+    int x = inside.left + 2;
+    for (const commctrl::PictureSegment& segment : picker.fields.Segments()) {
+        const std::u16string text = SegmentText(segment, picker.fields.Value());
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        boxes.push_back(
+            {x, inside.top, std::min<LONG>(x + extent.cx, inside.right), inside.bottom});
+        if (texts != nullptr) texts->push_back(text);
+        x += extent.cx;
+    }
+    return boxes;
+}
+
 // A frame, and the text one segment after the other, the focused field in the highlight
 // colours while the picker has the focus.
 void Paint(HWND window, const Picker& picker) {
@@ -144,28 +175,44 @@ void Paint(HWND window, const Picker& picker) {
     RECT client{};
     GetClientRect(window, &client);
     commctrl::FillColour(dc, client, commctrl::kTextColour);
-    RECT inside{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    const RECT inside = Inside(window);
     commctrl::FillColour(dc, inside, commctrl::kWindowColour);
-    HGDIOBJ previousFont = SelectObject(
-        dc, picker.font ? static_cast<HGDIOBJ>(picker.font) : GetStockObject(SYSTEM_FONT));
+    HGDIOBJ previousFont = SelectPickerFont(dc, picker);
     SetBkMode(dc, TRANSPARENT);
     const bool focused = GetFocus() == window;
-    const auto& segments = picker.fields.Segments();
-    int x = inside.left + 2;
-    for (std::size_t i = 0; i < segments.size() && x < inside.right; ++i) {
-        const std::u16string text = SegmentText(segments[i], picker.fields.Value());
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        RECT box{x, inside.top, std::min<LONG>(x + extent.cx, inside.right), inside.bottom};
+    std::vector<std::u16string> texts;
+    const std::vector<RECT> boxes = SegmentBoxes(dc, picker, inside, &texts);
+    for (std::size_t i = 0; i < boxes.size() && boxes[i].left < inside.right; ++i) {
+        RECT box = boxes[i];
         const bool marked = focused && static_cast<int>(i) == picker.fields.FocusedSegment();
         if (marked) commctrl::FillColour(dc, box, commctrl::kHighlightColour);
         SetTextColor(dc, marked ? commctrl::kHighlightTextColour : commctrl::kTextColour);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+        DrawTextW(dc, texts[i].c_str(), static_cast<int>(texts[i].size()), &box,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        x += extent.cx;
     }
     SelectObject(dc, previousFont);
     EndPaint(window, &paint);
+}
+
+// A tap takes the focus and picks the field under the pen (past the text: the last field).
+LRESULT OnTap(HWND window, Picker& picker, LPARAM where) {
+    const int x = static_cast<SHORT>(LOWORD(where));
+    HDC dc = GetDC(window);
+    HGDIOBJ previousFont = SelectPickerFont(dc, picker);
+    const std::vector<RECT> boxes = SegmentBoxes(dc, picker, Inside(window));
+    SelectObject(dc, previousFont);
+    ReleaseDC(window, dc);
+    int hit = static_cast<int>(boxes.size()) - 1;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (x < boxes[i].right) {
+            hit = static_cast<int>(i);
+            break;
+        }
+    }
+    if (GetFocus() != window) SetFocus(window);
+    picker.fields.FocusSegment(hit);
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
 }
 
 LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -191,6 +238,8 @@ LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 Edited(window, *picker, [digit](commctrl::DateFields& f) { f.TypeDigit(digit); });
             }
             return 0;
+        case WM_LBUTTONDOWN:
+            return OnTap(window, *picker, lParam);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             InvalidateRect(window, nullptr, TRUE);

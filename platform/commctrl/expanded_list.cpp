@@ -1,7 +1,7 @@
 // A spinner's list opened full screen: a pop-up over the work area holding a list box with the
-// same rows and selection. Up and down move through the rows, the action key takes the row and
-// Back leaves the list as it was. It runs a modal loop of its own, with the spinner's dialog
-// disabled meanwhile.
+// same rows and selection. Up and down move through the rows, the action key or a tap takes the
+// row and Back leaves the list as it was. It runs a modal loop of its own, with the spinner's
+// dialog disabled meanwhile; a quit message ends it and is left for the loop outside.
 #include <string>
 #include <vector>
 
@@ -20,6 +20,14 @@ struct Expansion {
 
 Expansion* current = nullptr;  // the expansion whose loop runs; one at a time
 
+bool OnARow(HWND list, LPARAM where) {
+    const auto height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const int y = static_cast<SHORT>(HIWORD(where));
+    if (height <= 0 || y < 0) return false;
+    const auto row = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)) + y / height;
+    return row < static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
 LRESULT CALLBACK ExpandedListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (current != nullptr && message == WM_KEYDOWN &&
         (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
@@ -28,6 +36,12 @@ LRESULT CALLBACK ExpandedListProc(HWND list, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     if (current != nullptr && message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    if (current != nullptr && message == WM_LBUTTONUP && OnARow(list, lParam)) {
+        // A tap picks the row under the pen, which the press has just selected.
+        current->picked = true;
+        current->done = true;
+        return 0;
+    }
     return CallWindowProcW(current ? current->listProcedure : DefWindowProcW, list, message, wParam,
                            lParam);
 }
@@ -101,15 +115,27 @@ void ExpandList(HWND list) {
     ShowWindow(popup, SW_SHOW);
     SetFocus(expanded);
     MSG message;
-    while (!expansion.done && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!expansion.done && IsWindow(expanded)) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(message.wParam));  // for the loop outside
+            break;
+        }
+        if (got < 0) break;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    const LRESULT chosen = SendMessageW(expanded, LB_GETCURSEL, 0, 0);
+    // The dialog, and the list with it, may have gone meanwhile.
+    LRESULT chosen = LB_ERR;
+    if (IsWindow(expanded)) {
+        chosen = SendMessageW(expanded, LB_GETCURSEL, 0, 0);
+        SetWindowLongPtrW(expanded, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(expansion.listProcedure));
+    }
     current = nullptr;
-    SetWindowLongPtrW(expanded, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(expansion.listProcedure));
-    EnableWindow(owner, TRUE);
-    DestroyWindow(popup);
+    if (IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (IsWindow(popup)) DestroyWindow(popup);
+    if (!IsWindow(list)) return;
     SetFocus(list);
     if (expansion.picked && chosen != LB_ERR && chosen != SendMessageW(list, LB_GETCURSEL, 0, 0)) {
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);

@@ -6,7 +6,7 @@
 // UDS_EXPANDABLE the action key on the list opens it full screen to pick from. With another buddy
 // and UDS_SETBUDDYINT the buddy's text shows the position. Created with no size it takes its
 // buddy's height and, with UDS_ALIGNRIGHT or UDS_ALIGNLEFT, sits at the buddy's edge, the buddy
-// made narrower by its width.
+// made narrower by its width. Its arrows step it by touch too (Pocket PC).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -142,7 +142,14 @@ LRESULT CALLBACK BuddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lPara
         }
     }
     if (message == WM_GETDLGCODE && (style & UDS_ARROWKEYS)) {
-        return CallWindowProcW(next, buddy, message, wParam, lParam) | DLGC_WANTARROWS;
+        LRESULT code = CallWindowProcW(next, buddy, message, wParam, lParam) | DLGC_WANTARROWS;
+        // The action key on an expandable spinner is the spinner's, not the dialog's default.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN &&
+            (style & UDS_EXPANDABLE) && BuddyIsList(*state)) {
+            code |= DLGC_WANTMESSAGE;
+        }
+        return code;
     }
     return CallWindowProcW(next, buddy, message, wParam, lParam);
 }
@@ -214,6 +221,20 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
     return 0;
 }
 
+// A tap on an arrow (Pocket PC): the buddy takes the focus and steps, up or right forward, down
+// or left back.
+LRESULT OnTap(HWND window, UpDown& state, LPARAM where) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const int x = static_cast<SHORT>(LOWORD(where));
+    const int y = static_cast<SHORT>(HIWORD(where));
+    const bool forward =
+        (StyleOf(window) & UDS_HORZ) ? x >= client.right / 2 : y < client.bottom / 2;
+    if (state.buddy != nullptr && GetFocus() != state.buddy) SetFocus(state.buddy);
+    StepBy(window, state, forward ? 1 : -1);
+    return 0;
+}
+
 // Two arrows, side by side or one above the other, on the face colour.
 void Paint(HWND window) {
     PAINTSTRUCT paint;
@@ -267,6 +288,8 @@ LRESULT CALLBACK UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case UDM_GETPOS32:
             if (auto* failed = reinterpret_cast<BOOL*>(lParam)) *failed = FALSE;
             return CurrentPosition(*state);
+        case WM_LBUTTONDOWN:
+            return OnTap(window, *state, lParam);
         case WM_PAINT:
             Paint(window);
             return 0;

@@ -2,7 +2,8 @@
 //   kDescribeWindows   u32 request id
 //   kWindowsDescribed  u32 request id, u32 part, u32 parts, u32 zero, then that part of the text
 // The text has one line per window, its fields separated by tabs, with '%', tab and newline in
-// texts written as %25, %09 and %0A.
+// texts written as %25, %09 and %0A; the line ends with whether the window is a list box, its
+// selection, its row count and a field for each row.
 #include "device/window_description.h"
 
 #include <algorithm>
@@ -78,6 +79,32 @@ void AppendRect(std::string& line, const RECT& r) {
             "\t" + std::to_string(r.bottom) + "\t";
 }
 
+bool IsListBox(const Window& window) {
+    std::u16string name = window.windowClass->name;
+    for (char16_t& c : name) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    return name == u"listbox";
+}
+
+// A list box's rows: "1", its selection and row count, then one field a row; others "0\t-1\t0".
+void AppendRows(std::string& line, const Window& window) {
+    if (!IsListBox(window)) {
+        line += "\t0\t-1\t0";
+        return;
+    }
+    const auto count = static_cast<int>(SendMessageW(window.handle, LB_GETCOUNT, 0, 0));
+    const int described = std::clamp(count, 0, device::kMaxDescribedRows);
+    const auto selected = static_cast<int>(SendMessageW(window.handle, LB_GETCURSEL, 0, 0));
+    line +=
+        "\t1\t" + std::to_string(selected < 0 ? -1 : selected) + "\t" + std::to_string(described);
+    for (int row = 0; row < described; ++row) {
+        const auto length = static_cast<int>(SendMessageW(window.handle, LB_GETTEXTLEN, row, 0));
+        std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
+        SendMessageW(window.handle, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(text.find(u'\0'));
+        line += "\t" + Escape(text);
+    }
+}
+
 std::string DescribeOne(const Window& window, int zOrder) {
     RECT screen{};
     GetWindowRect(window.handle, &screen);
@@ -97,8 +124,9 @@ std::string DescribeOne(const Window& window, int zOrder) {
             Escape(hasFont ? font.face : u"") + "\t" + std::to_string(hasFont ? font.height : 0) +
             "\t" + std::to_string(hasFont ? font.weight : 0) + "\t" +
             (hasFont && font.italic ? "1" : "0") + "\t" + (hasFont && font.underline ? "1" : "0") +
-            "\t" + std::to_string(zOrder) + "\t" + std::to_string(window.zStamp) + "\n";
-    return line;
+            "\t" + std::to_string(zOrder) + "\t" + std::to_string(window.zStamp);
+    AppendRows(line, window);
+    return line + "\n";
 }
 
 void DescribeTree(const Window& window, int zOrder, std::string& text) {
@@ -153,12 +181,17 @@ HWND ToHandle(std::string_view text) {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ToNumber<std::uint64_t>(text)));
 }
 
-constexpr std::size_t kFieldCount = 27;
+constexpr std::size_t kFieldCount = 30;  // before a list box's rows
 
 std::optional<device::WindowDescription> Parse(DWORD pid, std::string_view line,
                                                std::uint64_t* zStamp) {
     std::vector<std::string_view> f = Fields(line);
-    if (f.size() != kFieldCount) return std::nullopt;
+    if (f.size() < kFieldCount) return std::nullopt;
+    const auto rows = ToNumber<std::size_t>(f[29]);
+    if (rows > static_cast<std::size_t>(device::kMaxDescribedRows) ||
+        f.size() != kFieldCount + rows) {
+        return std::nullopt;
+    }
     device::WindowDescription d;
     d.handle = ToHandle(f[0]);
     d.pid = pid;
@@ -184,6 +217,9 @@ std::optional<device::WindowDescription> Parse(DWORD pid, std::string_view line,
     d.fontUnderline = f[24] == "1";
     d.zOrder = ToNumber<int>(f[25]);
     *zStamp = ToNumber<std::uint64_t>(f[26]);
+    d.isList = f[27] == "1";
+    d.selected = ToNumber<int>(f[28]);
+    for (std::size_t row = 0; row < rows; ++row) d.rows.push_back(Unescape(f[kFieldCount + row]));
     return d;
 }
 

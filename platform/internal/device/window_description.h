@@ -34,7 +34,14 @@ struct WindowDescription {
     // Top-level windows: the place in the device's z-order (0 the front); child windows: the
     // place among their siblings (0 the topmost, GW_CHILD of the parent).
     int zOrder = 0;
+    // List boxes: the texts of their rows (the first kMaxDescribedRows) and the selected row,
+    // -1 for none. Other windows have no rows.
+    bool isList = false;
+    std::vector<std::u16string> rows;
+    int selected = -1;
 };
+
+inline constexpr int kMaxDescribedRows = 1000;
 
 // Asks every device process with windows for its window tree and waits up to `timeoutMs` for
 // the answers. Windows come top-level window first, each followed by its children (depth

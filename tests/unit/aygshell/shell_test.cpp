@@ -1,7 +1,7 @@
 // The mobile shell on a screen built like the program's: SHInitDialog's full-screen size on
-// every profile, the soft-key bar from resources, its keys' commands and popup, Back with and
-// without the override, SHSendBackToFocusWindow in an edit, the back navigation, and the
-// injected failures.
+// every profile, the soft-key bar from resources, its keys' commands and popup by key and by
+// touch, Back with and without the override, SHSendBackToFocusWindow in an edit, the back
+// navigation, and the injected failures.
 #include "device/shell.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aygshell.h"
+#include "device/input.h"
 #include "device/profile.h"
 #include "device/user.h"
 #include "shell_test_ids.h"
@@ -21,6 +22,23 @@ namespace {
 std::vector<UINT> commands;
 std::vector<LPARAM> hotKeys;
 std::vector<HMENU> popupsOpened;
+std::vector<int> popupTaps;   // rows of the open popup to tap, -1 beside it (Pocket PC)
+std::vector<UINT> popupKeys;  // keys pressed once the popup is open
+
+// Taps the rows asked for once the popup is open (its loop dispatches WM_APP).
+void TapPopupRows() {
+    HWND popup = FindWindowW(u"#32768", nullptr);
+    ASSERT_NE(popup, nullptr);
+    RECT client{};
+    GetClientRect(popup, &client);
+    const int row = client.bottom / 3;  // the test menu's popup: three items, no separator
+    for (int tapped : popupTaps) {
+        POINT at{client.right / 2, tapped * row + row / 2};
+        if (tapped >= 0) ClientToScreen(popup, &at);
+        if (tapped < 0) at = {120, 100};  // on the dialog
+        EXPECT_TRUE(device::TapScreen(at.x, at.y));
+    }
+}
 
 INT_PTR CALLBACK ScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -35,6 +53,14 @@ INT_PTR CALLBACK ScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             return TRUE;
         case WM_INITMENUPOPUP:
             popupsOpened.push_back(reinterpret_cast<HMENU>(wParam));
+            if (!popupTaps.empty() || !popupKeys.empty()) PostMessageW(dialog, WM_APP, 0, 0);
+            return TRUE;
+        case WM_APP:
+            if (!popupTaps.empty()) TapPopupRows();
+            for (UINT key : popupKeys) {
+                device::QueueInputMessage(nullptr, WM_KEYDOWN, key, 1);
+                device::QueueInputMessage(nullptr, WM_KEYUP, key, 1);
+            }
             return TRUE;
         default:
             return FALSE;
@@ -53,6 +79,8 @@ class ShellTest : public test_support::TempDeviceTest {
         commands.clear();
         hotKeys.clear();
         popupsOpened.clear();
+        popupTaps.clear();
+        popupKeys.clear();
     }
 
     void TearDown() override {
@@ -143,6 +171,24 @@ TEST_F(ShellTest, TheRightKeyDropsItsPopupAndAGrayedItemCannotBeChosen) {
     EXPECT_EQ(commands, (std::vector<UINT>{IDM_LAST}));
 }
 
+TEST_F(ShellTest, BackClosesAnOpenPopupAndReachesNothingElse) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    HWND bar = MakeBar();
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK,
+                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    popupKeys = {VK_TBACK};
+    Press(VK_TSOFT2);
+    Pump();
+    EXPECT_EQ(popupsOpened.size(), 1u);
+    EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
+    EXPECT_TRUE(hotKeys.empty());
+    EXPECT_TRUE(commands.empty());
+    Press(VK_TBACK);  // with the popup closed, Back is the bar's again
+    Pump();
+    EXPECT_EQ(hotKeys.size(), 1u);
+}
+
 TEST_F(ShellTest, BackDeletesInAnEditByDefaultAndReachesTheDialogWhenOverridden) {
     OpenScreen();
     ASSERT_TRUE(FullScreen());
@@ -202,6 +248,51 @@ TEST_F(ShellTest, MissingResourcesWrongSizesAndInjectedFaultsMakeNoBar) {
     SHINITDLGINFO info{SHIDIM_FLAGS, plain, SHIDIF_SIZEDLGFULLSCREEN};
     EXPECT_FALSE(SHInitDialog(&info));
     DestroyWindow(plain);
+}
+
+// The bar by touch: a key tapped acts as its soft key; a popup item tapped is chosen, a grayed
+// one refused, and a tap beside the popup closes it.
+class PocketPcShellTest : public ShellTest {
+  protected:
+    PocketPcShellTest() : ShellTest("pocketpc5") {}
+};
+
+TEST_F(PocketPcShellTest, TappedKeysAndItemsActAsTheirKeysDo) {
+    const struct {
+        int x;  // on the bar
+        std::vector<int> rows;
+        std::vector<UINT> commands;
+    } cases[] = {
+        {40, {}, {IDM_DONE}},     // the left key
+        {200, {2}, {IDM_LAST}},   // the right key's popup, its last item
+        {200, {0}, {IDM_FIRST}},  // its first item
+        {200, {1, -1}, {}},       // the grayed item: nothing; beside the popup: closed
+        {200, {-1}, {}},          // closed at once
+    };
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    HWND bar = MakeBar();
+    ASSERT_NE(bar, nullptr);
+    RECT strip{};
+    GetWindowRect(bar, &strip);
+    for (const auto& tap : cases) {
+        commands.clear();
+        popupsOpened.clear();
+        popupTaps = tap.rows;
+        ASSERT_TRUE(device::TapScreen(tap.x, (strip.top + strip.bottom) / 2));
+        Pump();
+        EXPECT_EQ(commands, tap.commands) << "tap at " << tap.x;
+        EXPECT_EQ(popupsOpened.size(), tap.rows.empty() ? 0u : 1u) << "tap at " << tap.x;
+        EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
+    }
+    // The pen going down on one key and coming up on the other presses neither.
+    commands.clear();
+    popupsOpened.clear();
+    device::QueueInputMessage(bar, WM_LBUTTONDOWN, 0x0001, MAKELPARAM(200, 10));  // MK_LBUTTON
+    device::QueueInputMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    Pump();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(popupsOpened.empty());
 }
 
 // SHInitDialog on every profile: the client area is the screen less the title and soft-key bars.

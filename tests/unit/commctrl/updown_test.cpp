@@ -108,9 +108,12 @@ namespace {
 std::vector<WPARAM> pending;
 std::vector<WPARAM> selectionChanges;
 
+bool quitInside = false;  // a quit message posted from inside the open list's loop
+
 LRESULT CALLBACK PressingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_APP) {
         for (WPARAM key : pending) SendMessageW(GetFocus(), WM_KEYDOWN, key, 0);
+        if (quitInside) PostQuitMessage(7);
         return 0;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE)
@@ -123,6 +126,7 @@ class ExpandedListTest : public UpDownTest {
     void SetUp() override {
         UpDownTest::SetUp();
         selectionChanges.clear();
+        quitInside = false;
         SetWindowLongPtrW(Parent(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PressingParent));
         list_ = List(31);
         HWND spin = UpDown(UDS_WRAP | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_HORZ | UDS_EXPANDABLE);
@@ -150,6 +154,21 @@ TEST_F(ExpandedListTest, BackLeavesTheSelectionAsItWas) {
     EXPECT_EQ(SendMessageW(list_, LB_GETCURSEL, 0, 0), 14);
     EXPECT_TRUE(selectionChanges.empty());
     EXPECT_EQ(GetFocus(), list_);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExpandedListTest, AQuitMessageEndsTheOpenListAndIsLeftForTheLoopOutside) {
+    quitInside = true;
+    OpenAndPress({VK_DOWN});
+    EXPECT_EQ(SendMessageW(list_, LB_GETCURSEL, 0, 0), 14);  // nothing picked
+    EXPECT_TRUE(IsWindowEnabled(Parent()));
+    EXPECT_EQ(FindWindowW(u"ExpandedSpinnerList", nullptr), nullptr);
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
 }
 
 }  // namespace

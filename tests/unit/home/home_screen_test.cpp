@@ -1,7 +1,9 @@
 // The home screen between real processes: installed as \Windows\home.exe with a program under
 // \Program Files\, run through devicectl, read through `devicectl windows --json`, its unread
-// count followed through SMS received by devicectl, and a program started with the action key.
+// count followed through SMS received, read and deleted by devicectl, and a program started
+// with the action key.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -52,12 +54,21 @@ TEST_F(HomeScreenTest, ShowsTheUnreadCountAndStartsTheSelectedProgram) {
     ASSERT_TRUE(Contains(windows, "\"class\": \"HomeScreen\", \"text\": \"Home\"")) << windows;
     EXPECT_TRUE(Contains(windows, "\"class\": \"ListBox\"")) << windows;
 
-    ASSERT_EQ(Devicectl({"sms", "receive", "--from", "+15550100", "Hello"}).status, 0);
+    ToolOutcome first = Devicectl({"sms", "receive", "--from", "+15550100", "Hello"});
+    ASSERT_EQ(first.status, 0) << first.err;
     windows = AwaitWindowText("1 unread message");
     EXPECT_TRUE(Contains(windows, "\"text\": \"1 unread message\"")) << windows;
-    ASSERT_EQ(Devicectl({"sms", "receive", "--from", "+15550101", "Again"}).status, 0);
+    ToolOutcome second = Devicectl({"sms", "receive", "--from", "+15550101", "Again"});
+    ASSERT_EQ(second.status, 0) << second.err;
     windows = AwaitWindowText("2 unread messages");
     EXPECT_TRUE(Contains(windows, "\"text\": \"2 unread messages\"")) << windows;
+    // A message read and one deleted: the count follows the store's changes.
+    ASSERT_EQ(Devicectl({"sms", "read", std::to_string(std::stoi(first.out))}).status, 0);
+    windows = AwaitWindowText("1 unread message");
+    EXPECT_TRUE(Contains(windows, "\"text\": \"1 unread message\"")) << windows;
+    ASSERT_EQ(Devicectl({"sms", "delete", std::to_string(std::stoi(second.out))}).status, 0);
+    windows = AwaitWindowText("0 unread messages");
+    EXPECT_TRUE(Contains(windows, "\"text\": \"0 unread messages\"")) << windows;
 
     // The list: Messages, idle, screenprog. Down once selects idle; the action key starts it.
     EXPECT_FALSE(Contains(Devicectl({"ps", "--json"}).out, "idle.exe"));
@@ -65,6 +76,20 @@ TEST_F(HomeScreenTest, ShowsTheUnreadCountAndStartsTheSelectedProgram) {
     ASSERT_EQ(Devicectl({"key", "action"}).status, 0);
     const std::string ps = AwaitOutput({"ps", "--json"}, "idle.exe");
     EXPECT_TRUE(Contains(ps, "\"path\": \"\\\\Program Files\\\\Idle\\\\idle.exe\"")) << ps;
+}
+
+TEST_F(HomeScreenTest, TheMessagesSoftKeyStartsTheSmsApplication) {
+    // A stand-in for the SMS application: the idle program, installed as \Windows\tmail.exe.
+    const auto standIn = dir() / "tmail.exe";
+    std::filesystem::create_symlink(IDLE_PROGRAM, standIn);
+    ToolOutcome installed = Devicectl({"install", standIn.string(), "\\Windows"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    ASSERT_EQ(Devicectl({"run", "\\Windows\\home.exe"}).status, 0);
+    AwaitWindowText("0 unread messages");
+    EXPECT_FALSE(Contains(Devicectl({"ps", "--json"}).out, "tmail.exe"));
+    ASSERT_EQ(Devicectl({"key", "softleft"}).status, 0);
+    const std::string ps = AwaitOutput({"ps", "--json"}, "tmail.exe");
+    EXPECT_TRUE(Contains(ps, "\"path\": \"\\\\Windows\\\\tmail.exe\"")) << ps;
 }
 
 TEST_F(HomeScreenTest, ASecondStartLeavesOneHomeScreen) {

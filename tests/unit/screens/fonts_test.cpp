@@ -17,7 +17,7 @@ struct Density {
 constexpr Density kDensities[] = {
     {"smartphone5", 96, 16, 32, -14, -13, -10},
     {"smartphone5-131", 131, 22, 44, -20, -18, -14},
-    {"smartphone5-192", 192, 32, 64, -58, -53, -42},
+    {"smartphone5-192", 192, 32, 64, -29, -26, -21},  // the text fits its row of 32
 };
 
 void PrintTo(const Density& d, std::ostream* out) {
