@@ -13,9 +13,12 @@
 #include "aygshell.h"
 #include "commctrl.h"
 #include "resources/resource_ids.h"
+#include "screens/about_dialog.h"
 #include "screens/folder_rows.h"
 #include "screens/fonts.h"
 #include "screens/layouts.h"
+#include "screens/options_dialog.h"
+#include "screens/screen_dialog.h"
 #include "screens/screen_metrics.h"
 #include "screens/screen_shell.h"
 #include "screens/usage_bar.h"
@@ -115,9 +118,10 @@ void StartSmsApplication(LPCWSTR line) {
                    nullptr, nullptr);
 }
 
+// A window that is not there (no bar found) is left alone: a null window would mean them all.
 void Repaint(HWND window) {
     RECT client;
-    GetClientRect(window, &client);
+    if (window == nullptr || !GetClientRect(window, &client)) return;
     InvalidateRect(window, &client, TRUE);
     UpdateWindow(window);
 }
@@ -149,6 +153,20 @@ void ResetCounterAsked(HWND window) {
     if (MessageBoxW(window, question, kTitle, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
     ResetCounter();
     RefreshMainWindow();
+}
+
+void OpenOwnedDialog(HWND window, UINT templateId, DLGPROC procedure) {
+    LPCDLGTEMPLATEW dialogTemplate = FindScreenTemplate(templateId);
+    if (dialogTemplate == nullptr) return;
+    DialogBoxIndirectParamW(appContext.instance, dialogTemplate, window, procedure, 0);
+}
+
+// The allowance may have changed, and the usage bar's row with it: lay out again.
+void OpenOptions(HWND window) {
+    OpenOwnedDialog(window, IDD_OPTIONS, OptionsDialogProc);
+    SendMessageW(window, WM_SIZE, 0, 0);
+    SendMessageW(window, DM_RESETSCROLL, 0, TRUE);
+    SetFocus(GetDlgItem(window, IDC_TITLE));
 }
 
 void Close(HWND window) {
@@ -233,6 +251,12 @@ INT_PTR Command(HWND window, WPARAM wParam) {
             break;
         case IDM_RESET_COUNTER:
             ResetCounterAsked(window);
+            break;
+        case IDM_OPTIONS:
+            OpenOptions(window);
+            break;
+        case IDM_ABOUT:
+            OpenOwnedDialog(window, IDD_ABOUT, AboutDialogProc);
             break;
         case IDM_DONE:
             Close(window);

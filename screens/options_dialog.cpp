@@ -55,7 +55,9 @@ void InitOptions(HWND dialog) {
     SetWindowTextW(dialog, u"Options");
     FillBillingDays(dialog);
     CreateBillingDaySpinner(dialog);
-    SendDlgItemMessageW(dialog, IDC_BILLING_DAY, LB_SETCURSEL, counterRecord.billingDay - 1, 0);
+    // Widened first: a damaged record's day may be any 32-bit value.
+    const INT_PTR row = static_cast<INT_PTR>(counterRecord.billingDay) - 1;
+    SendDlgItemMessageW(dialog, IDC_BILLING_DAY, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     ShowAllowance(dialog);
     SetControlFonts(dialog, appContext.titleFont, {IDC_BILLING_DATE_LABEL, IDC_ALLOWANCE_LABEL},
                     FALSE);

@@ -57,6 +57,10 @@ HWND Step(HWND dialog, HWND start, bool previous, Accept accept) {
     return start;
 }
 
+LONG StyleOf(HWND control) {
+    return GetWindowLongW(control, GWL_STYLE);
+}
+
 UINT CodeOf(HWND control, MSG* message) {
     return static_cast<UINT>(
         SendMessageW(control, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message)));

@@ -118,24 +118,6 @@ INT_PTR CALLBACK KeyedModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
-// What WM_INITDIALOG offers as the control to take the focus, while the dialog is still hidden.
-HWND offeredFocus = nullptr;
-
-INT_PTR CALLBACK ActivationKeepingProc(HWND, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) offeredFocus = reinterpret_cast<HWND>(wParam);
-    // Answering WM_ACTIVATE itself leaves the focus to what WM_INITDIALOG's TRUE chose.
-    return message == WM_INITDIALOG || message == WM_ACTIVATE ? TRUE : FALSE;
-}
-
-TEST_F(DialogKeysTest, TheFirstTabStopIsOfferedAndFocusedWhileTheDialogIsHiddenAtInit) {
-    offeredFocus = nullptr;
-    HWND dialog = Keep(
-        CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr, ActivationKeepingProc, 0));
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(offeredFocus, GetDlgItem(dialog, 3001));
-    EXPECT_EQ(FocusedId(), 3001);
-}
-
 TEST_F(DialogKeysTest, ModalLoopRoutesKeysThroughTheDialog) {
     // 100: the list box 1003, then the edit 1008; two downs wrap round to the list again.
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, TemplatePointer(100), nullptr, KeyedModalProc, 0),

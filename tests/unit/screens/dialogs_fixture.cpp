@@ -59,6 +59,8 @@ void EndForgottenDialog() {
                                                                     : appContext.timeChangeDialog;
     if (open != nullptr && IsWindow(open)) {
         ADD_FAILURE() << "the script ended with the dialog still open";
+        HWND front = GetActiveWindow();
+        if (front != open && front != nullptr) EndDialog(front, IDCANCEL);  // a message box
         EndDialog(open, 0);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "accounting/counter_file.h"
 #include "accounting/counter_record.h"
+#include "accounting/screen_hooks.h"
 #include "aygshell.h"
 #include "device/display.h"
 #include "device/gdi.h"
@@ -21,6 +22,7 @@
 #include "main_window_fixture.h"
 #include "resources/resource_ids.h"
 #include "screens/main_window.h"
+#include "screens/screen_hook_setup.h"
 #include "store/app_context.h"
 #include "store/folder_table.h"
 #include "tool_run.h"
@@ -87,6 +89,10 @@ TEST_F(MainWindowTest, OneFolderRowAtATimeIsUnderlinedAndBlueAndLeavingItRewrite
     Run({[] {
              EXPECT_EQ(FocusedId(), IDC_TITLE);
              for (int id : kFolderRowIds) EXPECT_FALSE(Underlined(id)) << id;
+             // The title row keeps the default colour, even with the focus.
+             const Inks title = InksOf(device::ComposeScreen(), MainWindowTest::Item(IDC_TITLE));
+             EXPECT_EQ(title.blue, 0);
+             EXPECT_GT(title.dark, 10);
              Press(VK_DOWN);
          },
          When([] { return FocusedId() == IDC_INBOX; },
@@ -103,7 +109,7 @@ TEST_F(MainWindowTest, OneFolderRowAtATimeIsUnderlinedAndBlueAndLeavingItRewrite
                           EXPECT_GT(inks.dark, 10) << id;
                       }
                   }
-                  // The title row never turns blue, even with the focus.
+                  // The heading, which never takes the focus, stays in the default colour.
                   EXPECT_GT(InksOf(screen, MainWindowTest::Item(IDC_FOLDERS_HEADING)).dark, 10);
                   counterRecord.periodTotal = 321;
                   Watch(MainWindowTest::Item(IDC_DAY));
@@ -138,36 +144,6 @@ bool Grayed(HMENU popup, UINT id) {
     return (GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
 }
 
-TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit) {
-    UseDevice();
-    const std::vector<UINT> shown = {IDM_NEW_MESSAGE, IDM_CLEAR_MESSAGES, 0, IDM_RESET_COUNTER, 0,
-                                     IDM_OPTIONS,     IDM_ABOUT};
-    Run({[] { Press(VK_TSOFT2); },
-         When(PopupOpen,
-              [&shown] {  // inside the popup's loop
-                  HMENU popup = MainPopup();
-                  ASSERT_NE(popup, nullptr);
-                  EXPECT_EQ(PopupItems(popup), shown);
-                  EXPECT_TRUE(Grayed(popup, IDM_CLEAR_MESSAGES));
-                  EXPECT_FALSE(Grayed(popup, IDM_RESET_COUNTER));
-                  Press(VK_TBACK);
-              }),
-         When([] { return !PopupOpen(); },
-              [] {
-                  EXPECT_EQ(FocusedId(), IDC_TITLE);
-                  Press(VK_DOWN);  // onto the Inbox row
-                  Press(VK_TSOFT2);
-              }),
-         When(PopupOpen,
-              [&shown] {
-                  HMENU popup = MainPopup();
-                  EXPECT_EQ(PopupItems(popup), shown);
-                  EXPECT_FALSE(Grayed(popup, IDM_CLEAR_MESSAGES));
-                  Press(VK_TBACK);
-              }),
-         When([] { return !PopupOpen(); }, [] { Press(VK_TSOFT1); })});
-}
-
 // The active window is a message box whose text is `text`.
 std::function<bool()> BoxSays(std::u16string text) {
     return [text] {
@@ -187,6 +163,48 @@ void ChooseFromMenu(int downs) {
 constexpr int kNewMessageItem = 0;
 constexpr int kClearMessagesItem = 1;
 constexpr int kResetCounterItem = 2;
+constexpr int kOptionsItem = 3;
+constexpr int kAboutItem = 4;
+
+// Back cannot close the popup here: the shell takes it for the window's Back override first.
+// So the popup is left by choosing New Message, which the device without an SMS application
+// refuses quietly, or Clear Messages.
+TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit) {
+    UseDevice();
+    const std::vector<UINT> shown = {IDM_NEW_MESSAGE, IDM_CLEAR_MESSAGES, 0, IDM_RESET_COUNTER, 0,
+                                     IDM_OPTIONS,     IDM_ABOUT};
+    Run({[] { Press(VK_TSOFT2); },
+         When(PopupOpen,
+              [&shown] {  // inside the popup's loop
+                  HMENU popup = MainPopup();
+                  ASSERT_NE(popup, nullptr);
+                  EXPECT_EQ(PopupItems(popup), shown);
+                  EXPECT_TRUE(Grayed(popup, IDM_CLEAR_MESSAGES));
+                  EXPECT_FALSE(Grayed(popup, IDM_RESET_COUNTER));
+                  ChooseFromMenu(kClearMessagesItem);  // refused: the popup stays
+              }),
+         When(PopupOpen,
+              [] {
+                  EXPECT_FALSE(BoxOpen());
+                  Press(VK_UP);
+                  Press(VK_TACTION);  // New Message
+              }),
+         When([] { return !PopupOpen(); },
+              [] {
+                  EXPECT_EQ(FocusedId(), IDC_TITLE);
+                  Press(VK_DOWN);  // onto the Inbox row
+                  Press(VK_TSOFT2);
+              }),
+         When(PopupOpen,
+              [&shown] {
+                  HMENU popup = MainPopup();
+                  EXPECT_EQ(PopupItems(popup), shown);
+                  EXPECT_FALSE(Grayed(popup, IDM_CLEAR_MESSAGES));
+                  ChooseFromMenu(kClearMessagesItem);
+              }),
+         When(BoxOpen, [] { Press(VK_TSOFT2); }),  // No
+         When(MainWindowActive, [] { Press(VK_TSOFT1); })});
+}
 
 class ClearMessagesTest : public MainWindowTest {
   protected:
@@ -445,6 +463,93 @@ TEST_F(MainWindowTest, BackNavigatesBackToTheWindowBehind) {
                   PostMessageW(Window(), WM_CLOSE, 0, 0);
               })});
     DestroyWindow(behind);
+}
+
+// ---- Options and About ------------------------------------------------------------------
+
+struct OptionsCase {
+    const char* name;
+    UINT closingKey;  // OK or Cancel
+    bool barShown;
+    std::u16string month;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OptionsCommandTest : public MainWindowTest,
+                           public ::testing::WithParamInterface<OptionsCase> {};
+
+// The allowance emptied in the Options dialog: OK stores 0, so the bar's row goes.
+TEST_P(OptionsCommandTest, AfterTheDialogTheWindowIsLaidOutAgainWithTheFocusOnTheTitle) {
+    const OptionsCase& c = GetParam();
+    UseDevice();
+    counterRecord.periodTotal = 123;
+    Run({[] {
+             Press(VK_DOWN);  // the Inbox row
+             Press(VK_TSOFT2);
+         },
+         When(PopupOpen, [] { ChooseFromMenu(kOptionsItem); }),
+         When([] { return BoxOpen() && GetDlgItem(GetActiveWindow(), IDC_ALLOWANCE) != nullptr; },
+              [&c] {
+                  HWND edit = GetDlgItem(GetActiveWindow(), IDC_ALLOWANCE);
+                  SetFocus(edit);
+                  SendMessageW(edit, EM_SETSEL, 0, -1);
+                  SendMessageW(edit, WM_CHAR, VK_BACK, 1);
+                  Press(c.closingKey);
+              }),
+         When(MainWindowActive, [&c] {
+             EXPECT_EQ(FocusedId(), IDC_TITLE);
+             EXPECT_EQ(IsWindowVisible(Item(IDC_USAGE_BAR)) != FALSE, c.barShown);
+             EXPECT_EQ(PlaceOf(Item(IDC_NEXT_BILLING_DATE)),
+                       c.barShown ? "(5, 80, 235 x 16)" : "(5, 59, 235 x 16)");
+             EXPECT_EQ(PlaceOf(Item(IDC_SENT_ITEMS)),
+                       c.barShown ? "(23, 238, 217 x 20)" : "(23, 217, 217 x 20)");
+             EXPECT_EQ(Text(IDC_MONTH), c.month);
+             Press(VK_TSOFT1);
+         })});
+}
+
+INSTANTIATE_TEST_SUITE_P(Closings, OptionsCommandTest,
+                         ::testing::Values(OptionsCase{"ok", VK_TSOFT1, false, u"Month: 123"},
+                                           OptionsCase{"cancel", VK_TSOFT2, true,
+                                                       u"Month: 123 / 500"}));
+
+TEST_F(MainWindowTest, AboutOpensOwnedAndLeavesTheFocusWhereItWas) {
+    UseDevice();
+    Run({[] {
+             Press(VK_DOWN);  // the Inbox row
+             Press(VK_TSOFT2);
+         },
+         When(PopupOpen, [] { ChooseFromMenu(kAboutItem); }),
+         When([] { return BoxOpen() && GetDlgItem(GetActiveWindow(), IDC_DISCLAIMER) != nullptr; },
+              [] {
+                  EXPECT_EQ(GetWindow(GetActiveWindow(), GW_OWNER), Window());
+                  EXPECT_FALSE(IsWindowEnabled(Window()));
+                  Press(VK_TSOFT1);
+              }),
+         When(MainWindowActive, [] {
+             EXPECT_EQ(FocusedId(), IDC_INBOX);
+             Press(VK_TSOFT1);
+         })});
+}
+
+TEST_F(MainWindowTest, TheAccountingRefreshesTheWindowThroughTheHooksOnlyWhileItIsOpen) {
+    UseDevice();
+    InstallScreenHooks();
+    EXPECT_FALSE(HookMainWindowOpen());
+    EXPECT_FALSE(HookTimeChangeDialogOpen());
+    RefreshMainWindowIfOpen();  // harmless while closed
+    Run({[] {
+        EXPECT_TRUE(HookMainWindowOpen());
+        counterRecord.lifetimeTotal = 4321;
+        RefreshMainWindowIfOpen();
+        EXPECT_EQ(Text(IDC_LIFETIME), u"Lifetime: 4321");
+        Press(VK_TSOFT1);
+    }});
+    EXPECT_FALSE(HookMainWindowOpen());
+    SetScreenHooks(ScreenHooks{});
 }
 
 // ---- The shell refusing the window -------------------------------------------------------

@@ -35,6 +35,7 @@ void EndLeftOpen() {
     if (outOfSteps) return;
     outOfSteps = true;
     ADD_FAILURE() << "the main window is still open";
+    if (PopupOpen()) device::QueueInputMessage(nullptr, WM_KEYDOWN, VK_LEFT, 1);
     HWND active = GetActiveWindow();
     if (active != nullptr && active != appContext.mainWindow) PostMessageW(active, WM_CLOSE, 0, 0);
     if (appContext.mainWindow != nullptr) PostMessageW(appContext.mainWindow, WM_CLOSE, 0, 0);

@@ -204,9 +204,12 @@ TEST_F(OptionsDialogTest, CancelDiscardsAChangedDayAndAllowance) {
 
 // A damaged record's billing day has no row: OK keeps that day rather than storing 0, and
 // asks nothing.
-TEST_F(OptionsDialogTest, WithNoRowSelectedOkKeepsTheStoredBillingDay) {
+class NoRowTest : public OptionsDialogTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(NoRowTest, OkKeepsTheStoredBillingDay) {
+    const int32_t day = GetParam();
     CounterRecord damaged = MidPeriodRecord();
-    damaged.billingDay = 40;
+    damaged.billingDay = day;
     counterRecord = damaged;
     EXPECT_EQ(Run({Check([] {
                        EXPECT_EQ(SendDlgItemMessageW(CurrentDialog(), IDC_BILLING_DAY, LB_GETCURSEL,
@@ -215,10 +218,24 @@ TEST_F(OptionsDialogTest, WithNoRowSelectedOkKeepsTheStoredBillingDay) {
                    }),
                    Key(VK_TSOFT1)}),
               0);
-    EXPECT_EQ(counterRecord.billingDay, 40);
-    EXPECT_EQ(RecordInFile().billingDay, 40);
+    EXPECT_EQ(counterRecord.billingDay, day);
+    EXPECT_EQ(RecordInFile().billingDay, day);
     EXPECT_EQ(counterRecord.periodTotal, 40);  // no reset
     EXPECT_EQ(counterRecord.reserved, 0);
+    EXPECT_EQ(SeenRefreshes().count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, NoRowTest, ::testing::Values(0, 32, 40, INT32_MIN, INT32_MAX));
+
+// Back outside the edit takes the shell's default, which leaves a modal dialog in front.
+TEST_F(OptionsDialogTest, BackOnTheSpinnerClosesNothing) {
+    EXPECT_EQ(Run({Key(VK_TBACK), Check([] {
+                       EXPECT_TRUE(IsWindow(CurrentDialog()));
+                       EXPECT_EQ(GetForegroundWindow(), CurrentDialog());
+                       EXPECT_EQ(GetFocus(), GetDlgItem(CurrentDialog(), IDC_BILLING_DAY));
+                   }),
+                   Key(VK_TSOFT1)}),
+              0);
     EXPECT_EQ(SeenRefreshes().count, 1);
 }
 

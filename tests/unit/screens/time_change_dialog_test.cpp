@@ -138,6 +138,18 @@ TEST_F(TimeChangeDialogTest, ApplyPickedTimeTakesTheDateFromOnePickerAndTheTimeF
                Key(VK_TSOFT2)});
 }
 
+// Digits typed into the time picker land in its first field, the hour.
+TEST_F(TimeChangeDialogTest, TheTimePickerShowsHoursMinutesAndSeconds) {
+    CheckWith({Check([] {
+                   HWND picker = GetDlgItem(appContext.timeChangeDialog, IDC_TIME_PICKER);
+                   SetFocus(picker);
+                   SendMessageW(picker, WM_CHAR, u'0', 1);
+                   SendMessageW(picker, WM_CHAR, u'8', 1);
+               }),
+               Key(VK_TSOFT1)});
+    EXPECT_EQ(DescribeTime(Now()), DescribeTime(Time(2007, 2, 10, 8, 0, 0)));
+}
+
 TEST_F(TimeChangeDialogTest, CancelWithoutTheMainWindowResetsAndSavesOnly) {
     CheckWith({Key(VK_TSOFT2)});
     EXPECT_EQ(DescribeTime(Now()), DescribeTime(kEarlyClock));  // the clock unchanged
