@@ -54,5 +54,5 @@ int CountUnreadSms() {
 }
 
 IMsgStore* UnreadSmsStore() {
-    return EnsureStore() ? smsStore : nullptr;
+    return EnsureStore() ? logon.store : nullptr;
 }

@@ -138,6 +138,7 @@ INT_PTR CALLBACK ComposerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             if (HIWORD(lParam) == VK_TBACK) Leave(dialog);
             return TRUE;
         case WM_TMAIL_LEAVE:
+            CloseScreenMenu(dialog);
             Leave(dialog);
             return TRUE;
         case WM_DESTROY:

@@ -294,11 +294,9 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SIZE:
             MakeRows(list);
             return 0;
-        case WM_PAINT:
+        case WM_PAINT:  // the list has no class brush: it paints its background here
             PaintList(list);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         case WM_KEYDOWN:

@@ -2,10 +2,12 @@
 #include "reader_screen.h"
 
 #include <algorithm>
+#include <string>
 
 #include "draft_check.h"
 #include "screen_frame.h"
 #include "tmail_ids.h"
+#include "wingdi.h"
 
 namespace {
 
@@ -15,6 +17,32 @@ struct Reader {
 };
 
 Reader reader;
+
+WNDPROC textProc = nullptr;
+
+// The text keeps up and down for itself: they scroll the reader a line at a time.
+LRESULT CALLBACK TextProc(HWND text, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETDLGCODE) return DLGC_WANTARROWS;
+    if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
+        SendMessageW(GetParent(text), WM_VSCROLL, wParam == VK_UP ? SB_LINEUP : SB_LINEDOWN, 0);
+        return 0;
+    }
+    return CallWindowProcW(textProc, text, message, wParam, lParam);
+}
+
+// The height the text needs at `width`, word-wrapped in its own font.
+int TextHeight(HWND text, int width) {
+    const std::u16string shown = DialogItemText(GetParent(text), IDC_TEXT);
+    HDC dc = GetDC(text);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, width, 0};
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(text, dc);
+    return static_cast<int>(needed.bottom);
+}
 
 void Layout(HWND dialog) {
     RECT client{};
@@ -28,8 +56,11 @@ void Layout(HWND dialog) {
                TRUE);
     MoveWindow(GetDlgItem(dialog, IDC_TIME), pad, pad + line, width, line, TRUE);
     const int top = pad + 2 * line + pad;
-    MoveWindow(GetDlgItem(dialog, IDC_TEXT), pad, top, width,
-               std::max<LONG>(0, client.bottom - top - pad), TRUE);
+    // As tall as the text: a long one reaches below and the reader scrolls.
+    HWND text = GetDlgItem(dialog, IDC_TEXT);
+    const int height = std::max<int>(client.bottom - top - pad, TextHeight(text, width) + pad);
+    MoveWindow(text, pad, top, width, height, TRUE);
+    SendMessageW(dialog, DM_RESETSCROLL, 0, TRUE);
 }
 
 void Fill(HWND dialog, const SmsMessage& message) {
@@ -47,10 +78,15 @@ BOOL OnInitDialog(HWND dialog) {
         return TRUE;
     }
     SetOpenChildScreen(dialog);
-    Layout(dialog);
     Fill(dialog, *reader.message);
+    HWND text = GetDlgItem(dialog, IDC_TEXT);
+    textProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
+    Layout(dialog);
+    SetFocus(text);
+    SendMessageW(dialog, WM_VSCROLL, SB_TOP, 0);  // a long text is read from the sender on
     if (!reader.message->read) MarkSmsRead(reader.message->folder, reader.message->id);
-    return TRUE;
+    return FALSE;  // the focus is set
 }
 
 void Leave(HWND dialog, ReaderChoice choice) {
@@ -88,6 +124,7 @@ INT_PTR CALLBACK ReaderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             if (HIWORD(lParam) == VK_TBACK) Leave(dialog, ReaderChoice::kDone);
             return TRUE;
         case WM_TMAIL_LEAVE:
+            CloseScreenMenu(dialog);
             Leave(dialog, ReaderChoice::kDone);
             return TRUE;
         case WM_DESTROY:

@@ -62,6 +62,10 @@ bool MakeScreen(HWND dialog, HINSTANCE instance, UINT barId) {
     return true;
 }
 
+void CloseScreenMenu(HWND dialog) {
+    if (HWND bar = SHFindMenuBar(dialog)) DestroyWindow(bar);
+}
+
 int ScaledPixels(int at96) {
     static int dpi = 0;
     if (dpi == 0) {

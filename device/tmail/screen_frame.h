@@ -17,6 +17,10 @@ constexpr UINT WM_TMAIL_LEAVE = WM_APP + 10;
 // False when the shell refuses either.
 bool MakeScreen(HWND dialog, HINSTANCE instance, UINT barId);
 
+// Takes the screen's soft-key bar away, and with it a menu of the bar that is open, so that a
+// screen asked to leave does not wait for the menu to be dismissed.
+void CloseScreenMenu(HWND dialog);
+
 // `at96` pixels at 96 dpi on this device's screen.
 int ScaledPixels(int at96);
 

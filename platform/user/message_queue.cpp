@@ -99,6 +99,8 @@ bool TakenByShell(const MSG& message) {
 
 // Input queued for "the focus" names no window: it goes to the window that has the focus (else
 // the active window) when it is retrieved, as a key pressed after the focus moved would.
+std::optional<MSG> TakeNext(HWND filter, UINT filterMin, UINT filterMax, bool remove);
+
 std::optional<MSG> TakeInput(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
     std::deque<MSG>& queue = State().input;
     for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -109,7 +111,8 @@ std::optional<MSG> TakeInput(HWND filter, UINT filterMin, UINT filterMax, bool r
         }
         if (!PassesFilter(message, filter, filterMin, filterMax)) continue;
         if (remove) queue.erase(it);
-        if (remove && TakenByShell(message)) return TakeInput(filter, filterMin, filterMax, remove);
+        // What the shell did with the key (a posted soft-key request) comes before further input.
+        if (remove && TakenByShell(message)) return TakeNext(filter, filterMin, filterMax, remove);
         return message;
     }
     return std::nullopt;

@@ -156,12 +156,25 @@ TEST_F(ShellTest, ABarFromResourcesSitsAtTheBottomAndItsKeysSendTheirCommands) {
     EXPECT_EQ(commands, (std::vector<UINT>{IDM_DONE}));
 }
 
+// A soft key press arriving on its own, its release not yet there, as the device's keys come:
+// the request the shell posts for it is the next message, not left waiting for more input.
+TEST_F(ShellTest, ASoftKeyAloneInTheQueueIsTheNextMessage) {
+    OpenScreen();
+    ASSERT_TRUE(FullScreen());
+    ASSERT_NE(MakeBar(), nullptr);
+    Pump();
+    ASSERT_TRUE(device::SendKeyToForeground(VK_TSOFT1, true));
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    DispatchMessageW(&message);
+    EXPECT_EQ(commands, (std::vector<UINT>{IDM_DONE}));
+}
+
 TEST_F(ShellTest, TheRightKeyDropsItsPopupAndAGrayedItemCannotBeChosen) {
     OpenScreen();
     ASSERT_TRUE(FullScreen());
     ASSERT_NE(MakeBar(), nullptr);
-    Press(VK_TSOFT2);
-    Press(VK_DOWN);    // onto "First"
+    Press(VK_TSOFT2);  // opens on "First"
     Press(VK_DOWN);    // onto "Grayed"
     Press(VK_RETURN);  // refused: the popup stays
     Press(VK_DOWN);    // "Last"
