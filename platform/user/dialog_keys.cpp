@@ -16,14 +16,11 @@ using namespace user;
 
 namespace {
 
-LONG StyleOf(HWND control) {
-    return GetWindowLongW(control, GWL_STYLE);
-}
-
-// The control's own WS_VISIBLE, not its dialog's: a dialog still hidden (as at WM_INITDIALOG)
-// has tab stops too.
+// The control's own WS_VISIBLE and WS_DISABLED decide, as in the platform's dialog manager: a
+// dialog still hidden while it initialises (or activated then) finds its first tab stop too.
 bool CanTakeFocus(HWND control) {
-    return (StyleOf(control) & WS_VISIBLE) && IsWindowEnabled(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 std::vector<HWND> Controls(HWND dialog) {
