@@ -94,8 +94,12 @@ TEST_P(LaunchOverPopUpTest, BringsTheMainWindowAndItsPopUpToTheFront) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PopUps, LaunchOverPopUpTest,
-                         ::testing::Values(PopUpCase{"the reset question", 2, "Quorvel"}),
-                         [](const auto&) { return "MessageBox"; });
+                         ::testing::Values(PopUpCase{"the reset question", 2, "Quorvel"},
+                                           PopUpCase{"the Options dialog", 3, "Options"}),
+                         [](const auto& info) {
+                             return std::string(info.param.menuItem == 2 ? "MessageBox"
+                                                                         : "Options");
+                         });
 
 TEST_F(SingleInstanceTest, ALaunchWhileTheMainWindowIsOpenOpensNoSecondOne) {
     const unsigned first = Launch();
