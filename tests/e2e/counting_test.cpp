@@ -96,14 +96,21 @@ class NoStoreTest : public MeterTest {
     }
 };
 
-TEST_F(NoStoreTest, TheMeterStaysResidentAndIsFoundByItsReceiver) {
+TEST_F(NoStoreTest, TheMeterStaysResidentIsFoundByItsReceiverAndClearsNothing) {
     const unsigned pid = Launch();
     ASSERT_EQ(AwaitResident(), pid);
-    AwaitEnd(Launch());
-    const auto main = AwaitMainWindow();
-    ASSERT_TRUE(main.has_value());
+    const auto main = OpenMainWindow();
+    ASSERT_TRUE(main.has_value()) << "the receiver was not found";
     EXPECT_EQ(main->pid, pid);
     EXPECT_EQ(Meters().size(), 1u);
+    EXPECT_TRUE(AwaitText(pid, "Inbox: (0 / 0)")) << "the held counts";
+    // The Inbox row, then Clear Messages and Yes: nothing can be deleted without a store.
+    ASSERT_EQ(Devicectl({"key", "down"}).status, 0);
+    ChooseMenuItem(1);
+    ASSERT_TRUE(AwaitText(
+        pid, "Are you sure you want to permanently delete all messages in the \"Inbox\" folder?"));
+    ASSERT_EQ(Devicectl({"key", "softleft"}).status, 0);
+    EXPECT_TRUE(AwaitText(pid, "0 messages deleted."));
 }
 
 }  // namespace

@@ -13,10 +13,22 @@ namespace {
 constexpr auto kPollStep = std::chrono::milliseconds(50);
 const char kMeterPath[] = "\\Program Files\\Quorvel\\Quorvel.exe";
 
+// A JSON string's text with its \" and \\ escapes undone (the others stay as written).
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+            ++i;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string Field(const std::string& object, const std::string& name) {
     const std::regex quoted("\"" + name + "\": \"((?:[^\"\\\\]|\\\\.)*)\"");
     std::smatch match;
-    if (std::regex_search(object, match, quoted)) return match[1];
+    if (std::regex_search(object, match, quoted)) return Unescaped(match[1]);
     const std::regex bare("\"" + name + "\": ([a-z0-9-]+)");
     if (std::regex_search(object, match, bare)) return match[1];
     return {};
