@@ -52,13 +52,20 @@ int RunWriter(std::int64_t number) {
 
 constexpr const char* kSubscriberEnv = "QUORVEL_CEMAPI_BENCH_SUBSCRIBER";
 
-// A sink that writes one byte to a pipe for every notification.
+// The steady clock's reading (the same clock in every process of the host), in nanoseconds.
+std::int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A sink that writes the moment it was told (SteadyNanos) to a pipe for every notification.
 class PipeSink final : public test_support::StackSink {
   public:
     explicit PipeSink(int fd) : fd_(fd) {}
     ULONG OnNotify(ULONG, LPNOTIFICATION) override {
-        const char byte = 'n';
-        [[maybe_unused]] ssize_t n = ::write(fd_, &byte, 1);
+        const std::int64_t told = SteadyNanos();
+        [[maybe_unused]] ssize_t n = ::write(fd_, &told, sizeof told);
         return 0;
     }
 
@@ -67,7 +74,7 @@ class PipeSink final : public test_support::StackSink {
 };
 
 // A subscriber process of the latency benchmark: advises the SMS store and reports every
-// notification as a byte on the pipe FD (one byte at the start: ready).
+// notification on the pipe FD (one report at the start: ready).
 [[noreturn]] void RunSubscriber(int fd) {
     test_support::SmsLogon logon;
     if (!test_support::LogonSms(&logon)) std::_Exit(3);
@@ -76,8 +83,8 @@ class PipeSink final : public test_support::StackSink {
     ULONG connection = 0;
     if (store == nullptr || store->Advise(0, nullptr, fnevObjectMoved, &sink, &connection) != S_OK)
         std::_Exit(4);
-    const char ready = 'r';
-    if (::write(fd, &ready, 1) != 1) std::_Exit(5);
+    const std::int64_t ready = SteadyNanos();
+    if (::write(fd, &ready, sizeof ready) != sizeof ready) std::_Exit(5);
     for (;;) {
         device::WaitForChannel(-1);
         device::DispatchPendingDatagrams();
@@ -239,7 +246,8 @@ void Sends(benchmark::State& state) {
 BENCHMARK(Sends)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // From a writer's commit (the first thing run after it) until the last of N subscriber
-// processes has been told, moving one message between Inbox and Deleted Items.
+// processes has been told (the moment its sink ran, read on the host's steady clock), moving
+// one message between Inbox and Deleted Items.
 void NotificationToLastSubscriber(benchmark::State& state) {
     const int subscribers = static_cast<int>(state.range(0));
     auto number = device::ReceiveSms(u"+1", u"latency", nullptr);
@@ -248,6 +256,8 @@ void NotificationToLastSubscriber(benchmark::State& state) {
         state.SkipWithError("set-up failed");
         return;
     }
+    // Sends left from an earlier benchmark would be moved on now and then, told to everyone.
+    while (device::MillisecondsToNextSms() >= 0) device::CompleteDueSms();
     std::vector<pid_t> children;
     for (int i = 0; i < subscribers; ++i) {
         pid_t child = ::fork();
@@ -261,16 +271,24 @@ void NotificationToLastSubscriber(benchmark::State& state) {
         children.push_back(child);
     }
     ::close(told[1]);
-    auto await = [&told](int bytes) {
-        char buffer[64];
-        while (bytes > 0) {
-            ssize_t n = ::read(told[0], buffer, std::min<std::size_t>(sizeof buffer, bytes));
+    // Reads one report of each subscriber; the latest moment one was told.
+    auto await = [&told](int reports, std::int64_t* latest) {
+        std::int64_t moments[64];
+        std::size_t bytes = static_cast<std::size_t>(reports) * sizeof(std::int64_t);
+        std::size_t got = 0;
+        auto* into = reinterpret_cast<char*>(moments);
+        while (got < bytes) {
+            ssize_t n = ::read(told[0], into + got, bytes - got);
             if (n <= 0) return false;
-            bytes -= static_cast<int>(n);
+            got += static_cast<std::size_t>(n);
         }
+        *latest = *std::max_element(moments, moments + reports);
         return true;
     };
-    if (!await(subscribers)) state.SkipWithError("a subscriber did not start");
+    std::int64_t lastTold = 0;
+    if (subscribers > 64 || !await(subscribers, &lastTold)) {
+        state.SkipWithError("a subscriber did not start");
+    }
     cemapi::Database* db = cemapi::Db();
     auto where = cemapi::LocateMessage(*db, *number);
     auto inbox = cemapi::FolderOfRole(*db, where->storeId, 2);
@@ -279,18 +297,18 @@ void NotificationToLastSubscriber(benchmark::State& state) {
     bool there = false;
     for (auto _ : state) {
         there = !there;
-        std::chrono::steady_clock::time_point committed;
+        std::int64_t committed = 0;
         bool moved = db->Write([&](cemapi::Database& tx) {
-            tx.AfterCommit([&committed] { committed = std::chrono::steady_clock::now(); });
+            tx.AfterCommit([&committed] { committed = SteadyNanos(); });
             return cemapi::MoveMessage(tx, *number, there ? deleted->id : inbox->id);
         });
-        if (!moved || !await(subscribers)) {
+        if (!moved || !await(subscribers, &lastTold)) {
             state.SkipWithError("not told");
             break;
         }
-        auto took = std::chrono::steady_clock::now() - committed;
-        samples.push_back(std::chrono::duration<double, std::micro>(took).count());
-        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        const double took = static_cast<double>(lastTold - committed) / 1000.0;
+        samples.push_back(took);
+        state.SetIterationTime(took / 1e6);
     }
     for (pid_t child : children) ::kill(child, SIGKILL);
     for (pid_t child : children) ::waitpid(child, nullptr, 0);
@@ -299,6 +317,7 @@ void NotificationToLastSubscriber(benchmark::State& state) {
     if (!samples.empty()) {
         state.counters["p50_us"] = samples[samples.size() / 2];
         state.counters["p90_us"] = samples[samples.size() * 9 / 10];
+        state.counters["p99_us"] = samples[samples.size() * 99 / 100];
     }
 }
 BENCHMARK(NotificationToLastSubscriber)

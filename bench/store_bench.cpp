@@ -1,6 +1,7 @@
 // The program's store code on the device, each figure next to the floor it is judged by:
 //   FolderStatistics/N  RefreshFolderStatistics over an Inbox of N messages, per row, against a
-//                       plain SQLite step loop over the same rows and flag (ratio = refresh/raw)
+//                       plain SQLite step loop over the same rows and flag (ratio = refresh/raw;
+//                       raw_joined: the loop joining each row with its flag's property row)
 //   CountedSends/N      sends counted per second by one counting process (the program's change
 //                       sink over StartMessaging) in a burst of 200, the store holding N messages
 //   CountedSendLatency  from the Outbox move's commit to counter.dat written, against the floor:
@@ -225,7 +226,9 @@ void FolderStatistics(benchmark::State& state) {
     }
     IMsgStore* store = storeSession.store;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(device::StoreDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Opened as the store opens its own (one thread, no connection mutex).
+    sqlite3_open_v2(device::StoreDatabasePath().c_str(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* walk = nullptr;
     // The Inbox's number looked up first, as a hand-written loop would.
     sqlite3_stmt* inbox = nullptr;
@@ -236,28 +239,39 @@ void FolderStatistics(benchmark::State& state) {
     sqlite3_step(inbox);
     const std::int64_t inboxId = sqlite3_column_int64(inbox, 0);
     sqlite3_finalize(inbox);
+    // The plain loop over the messages' own flags (what the walk reads), and the same rows
+    // joined with the flag's property row, for reference.
+    sqlite3_prepare_v2(db, "SELECT id, flags FROM messages WHERE folder_id = ? ORDER BY id", -1,
+                       &walk, nullptr);
+    sqlite3_bind_int64(walk, 1, inboxId);
+    sqlite3_stmt* joined = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT m.id, p.ival FROM messages m LEFT JOIN props p"
                        " ON p.message_id = m.id AND p.tag = 235339779"
                        " WHERE m.folder_id = ? ORDER BY m.id",
-                       -1, &walk, nullptr);
-    sqlite3_bind_int64(walk, 1, inboxId);
-    Clock::duration refresh{}, raw{};
+                       -1, &joined, nullptr);
+    sqlite3_bind_int64(joined, 1, inboxId);
+    Clock::duration refresh{}, raw{}, rawJoined{};
     std::int64_t rows = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         if (!RefreshFolderStatistics(store, Inbox)) state.SkipWithError("refresh failed");
         auto middle = Clock::now();
         rows = RawFlagWalk(walk);
+        auto end = Clock::now();
+        if (RawFlagWalk(joined) != rows) state.SkipWithError("the plain loops differ");
         refresh += middle - start;
-        raw += Clock::now() - middle;
+        raw += end - middle;
+        rawJoined += Clock::now() - end;
     }
     if (folderTable.folders[Inbox].totalCount != rows) state.SkipWithError("counts differ");
     double n = static_cast<double>(state.iterations());
     state.counters["refresh_ms"] = Micros(refresh) / n / 1000;
     state.counters["refresh_us_per_row"] = Micros(refresh) / n / static_cast<double>(rows);
     state.counters["raw_us_per_row"] = Micros(raw) / n / static_cast<double>(rows);
+    state.counters["raw_joined_us_per_row"] = Micros(rawJoined) / n / static_cast<double>(rows);
     state.counters["ratio"] = Micros(refresh) / Micros(raw);
+    sqlite3_finalize(joined);
     sqlite3_finalize(walk);
     sqlite3_close(db);
     StopMessaging();
@@ -363,6 +377,7 @@ void CountedSendLatency(benchmark::State& state) {
     state.counters["p90_us"] = Percentile(latency, 0.9);
     state.counters["p99_us"] = Percentile(latency, 0.99);
     state.counters["floor_us"] = Percentile(floor, 0.5);
+    state.counters["floor_p99_us"] = Percentile(floor, 0.99);
     state.counters["ratio"] = Percentile(latency, 0.5) / Percentile(floor, 0.5);
 }
 BENCHMARK(CountedSendLatency)->Iterations(200)->Unit(benchmark::kMillisecond);

@@ -148,8 +148,7 @@ void EmptyDeletedItems() {
 }
 
 // The action key: a draft opens in the composer, any other message in the reader.
-void Open(const SmsMessage& chosen) {
-    const SmsMessage message = chosen;  // the list may change while a screen is open
+void Open(const SmsMessage& message) {
     if (screen.folder == SmsFolder::kDrafts) {
         Compose({message.id, JoinRecipients(message.recipients), message.text});
         return;
@@ -188,29 +187,32 @@ void ResumePending() {
 }
 
 void OnCommand(WORD id, WORD code) {
-    const SmsMessage* selected = Selected();
+    // A copy: the list is read again whenever the store changes, also while a message box or a
+    // screen opened from here is up.
+    std::optional<SmsMessage> selected;
+    if (const SmsMessage* shown = Selected()) selected = *shown;
     switch (id) {
         case IDC_MESSAGES:
             if (code == LIST_PREVIOUS_FOLDER) SwitchFolder(PreviousSmsFolder(screen.folder));
             if (code == LIST_NEXT_FOLDER) SwitchFolder(NextSmsFolder(screen.folder));
             break;
         case IDOK:
-            if (selected != nullptr) Open(*selected);
+            if (selected) Open(*selected);
             break;
         case IDM_NEW:
             Compose({});
             break;
         case IDM_REPLY:
-            if (selected != nullptr) Reply(*selected);
+            if (selected) Reply(*selected);
             break;
         case IDM_DELETE:
-            if (selected != nullptr) Delete(*selected);
+            if (selected) Delete(*selected);
             break;
         case IDM_MOVE_TO_DRAFTS:
-            if (selected != nullptr) MoveToDrafts(*selected);
+            if (selected) MoveToDrafts(*selected);
             break;
         case IDM_SEND_DRAFT:
-            if (selected != nullptr && screen.folder == SmsFolder::kDrafts) SendDraft(*selected);
+            if (selected && screen.folder == SmsFolder::kDrafts) SendDraft(*selected);
             break;
         case IDM_EMPTY_DELETED:
             EmptyDeletedItems();

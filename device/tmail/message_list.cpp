@@ -151,10 +151,15 @@ LRESULT CALLBACK RowProc(HWND row, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETFONT:
             return GetWindowLongPtrW(row, 0);
-        case WM_LBUTTONDOWN: {
+        case WM_LBUTTONDOWN: {  // a tap selects a row; a tap on the selected row opens it
             HWND list = GetParent(row);
             SetFocus(list);
-            SelectMessageListRow(list, Of(list)->top + GetDlgCtrlID(row));
+            const int index = Of(list)->top + GetDlgCtrlID(row);
+            if (index == Of(list)->selected) {
+                SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+            } else {
+                SelectMessageListRow(list, index);
+            }
             return 0;
         }
         default:

@@ -1,7 +1,8 @@
 // The message list control (class TMailList): one row a message, two lines each (the other
 // party and the time, then the first words of the text), unread rows in bold, the selected row
 // highlighted. Up and down move the selection; left and right tell the parent
-// (WM_COMMAND with LIST_PREVIOUS_FOLDER / LIST_NEXT_FOLDER) to switch folders. Each visible row
+// (WM_COMMAND with LIST_PREVIOUS_FOLDER / LIST_NEXT_FOLDER) to switch folders. A tap selects a
+// row, a tap on the selected row sends the parent IDOK, as the action key does. Each visible row
 // is a child window (class TMailRow) whose text is "party<TAB>time<TAB>first words" and whose
 // font is the row's, so the screen can be read as data.
 #pragma once

@@ -16,6 +16,7 @@
 #include "change_log.h"
 #include "device/channel.h"
 #include "device/utf16.h"
+#include "sms_transport.h"
 #include "store_db.h"
 
 namespace cemapi {
@@ -218,6 +219,7 @@ ULONG AddAdvise(std::int64_t storeId, ULONG eventMask, std::vector<std::uint8_t>
     if (registry.advises.empty()) registry.savedCursor = latest;
     advise->connection = registry.nextConnection++;
     registry.advises.push_back(advise);
+    WakeTransportWorker();  // to watch for changes from now on (see HasAdvises)
     return advise->connection;
 }
 
@@ -241,6 +243,12 @@ bool RemoveAdvise(ULONG connection) {
         if (Database* db = Db()) Unsubscribe(*db);
     }
     return true;
+}
+
+bool HasAdvises() {
+    Registry& registry = State();
+    std::lock_guard guard(registry.lock);
+    return !registry.advises.empty();
 }
 
 bool NudgeIfBehind(Database& db) {

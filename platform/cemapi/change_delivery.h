@@ -37,6 +37,9 @@ void DeliverChanges(std::span<const std::byte> payload);
 // signal itself. True while changes wait unread: call again a little later.
 bool NudgeIfBehind(Database& db);
 
+// True while this process has an advise registration.
+bool HasAdvises();
+
 // Makes sure this host process is a device process (it needs a socket to be told of changes).
 bool EnsureDeviceProcess();
 

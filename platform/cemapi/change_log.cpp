@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "device/channel.h"
+#include "device/shared_counters.h"
 
 namespace cemapi {
 namespace {
@@ -127,7 +128,12 @@ PendingSignal* SignalOf(Database& db) {
     pending.db = &db;
     pending.transaction = db.Transaction();
     pending.signal = signal;
-    if (!signal->targets.empty()) db.AfterCommit([&db, signal] { Signal(db, *signal); });
+    if (!signal->targets.empty()) {
+        // Raised before the commit: a writer killed between its commit and its datagrams has
+        // still woken the subscribers' workers, which find the changes unread later.
+        device::BumpCounterAndWake(device::SharedCounter::kChangesSignaled);
+        db.AfterCommit([&db, signal] { Signal(db, *signal); });
+    }
     return signal.get();
 }
 

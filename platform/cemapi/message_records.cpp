@@ -167,6 +167,11 @@ std::optional<std::vector<std::int64_t>> FolderMessagesBefore(Database& db, std:
 }
 
 std::optional<std::int64_t> CountFolderMessages(Database& db, std::int64_t folderId) {
+    Statement kept = db.Prepare("SELECT message_count FROM folders WHERE id = ?");
+    kept.Bind(1, folderId);
+    if (kept.Step()) return kept.Int(0);
+    if (kept.Failed()) return std::nullopt;
+    // No such folder: count what claims to be in it.
     Statement query = db.Prepare("SELECT COUNT(*) FROM messages WHERE folder_id = ?");
     query.Bind(1, folderId);
     if (!query.Step()) return std::nullopt;

@@ -10,26 +10,19 @@
 // lost and nothing is sent twice.
 //
 // Who does the work: every device process with a logged-on session runs one worker thread
-// that completes due sends and then sleeps until the next is due. It never polls: besides its
-// own wake-up (a send this process queued) it watches the store's files, so a write by any
-// process — a send queued by a process that has exited since (devicectl sms send --no-wait),
-// a change whose datagram was lost — wakes it to look again. A devicectl that waits for its own
-// send runs the same loop until the message has left the Outbox. Some time after the store
-// changed, the worker also re-sends its process the change signal when changes have waited
-// unread (see NudgeIfBehind), so a lost datagram delays a notification but never loses it.
-// Nothing due and nothing written: the worker sleeps without a timeout.
+// that completes due sends and then sleeps until the next is due. It never polls: it sleeps on
+// two of the device's shared counters, one raised by every commit that queued a send (so a
+// send queued by a process that has exited since, devicectl sms send --no-wait, still wakes
+// it) and one raised by every commit that told subscribers of changes. Some time after such a
+// commit, the worker re-sends its process the change signal when changes have waited unread
+// (see NudgeIfBehind), so a lost datagram delays a notification but never loses it. Nothing
+// due and nothing written: the worker sleeps without a timeout.
 #include "sms_transport.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <mutex>
-#include <string_view>
 #include <thread>
 
 #include "change_delivery.h"
@@ -37,6 +30,7 @@
 #include "device/process_reset.h"
 #include "device/profile.h"
 #include "device/root.h"
+#include "device/shared_counters.h"
 #include "folder_roles.h"
 #include "message_records.h"
 #include "prop_values.h"
@@ -45,8 +39,7 @@
 namespace cemapi {
 namespace {
 
-constexpr std::int64_t kLookSoonMs = 5;     // after a store write, at the queue
-constexpr std::int64_t kLookAgainMs = 200;  // after a store write, for unread changes
+constexpr std::int64_t kLookAgainMs = 200;  // after a change was signaled, for unread ones
 constexpr const char* kFailNextKey = "fail_next";
 
 std::int64_t NowMs() {
@@ -59,8 +52,8 @@ struct Worker {
     std::thread thread;
     int users = 0;
     bool stop = false;
-    int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    Worker* inherited = nullptr;  // the parent's worker in a forked child, kept as it was
+    std::atomic<std::uint32_t> wake{0};  // raised to make the worker look (or stop)
+    Worker* inherited = nullptr;         // the parent's worker in a forked child, kept as it was
 };
 
 Worker*& WorkerSlot() {
@@ -86,39 +79,6 @@ Worker& TheWorker() {
     }();
     static_cast<void>(ready);
     return *WorkerSlot();
-}
-
-// Watches the device root for writes to the store's files (the database and its log).
-int WatchStore() {
-    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::inotify_add_watch(fd, device::Root().c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Reads the events waiting; true when one of them was about the store's files.
-bool DrainStoreEvents(int watch) {
-    alignas(inotify_event) char buffer[4096];
-    bool store = false;
-    for (;;) {
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        if (n <= 0) return store;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::string_view(event->name).starts_with("store.db")) {
-                store = true;
-            }
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-}
-
-void Drain(int fd) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] ssize_t ignored = ::read(fd, &count, sizeof count);
 }
 
 std::optional<std::int64_t> NextDue(Database& db, std::int64_t now) {
@@ -176,8 +136,8 @@ int Until(std::optional<std::int64_t> at) {
         std::clamp<std::int64_t>(*at - NowMs(), 0, std::int64_t{24} * 3600 * 1000));
 }
 
-// What a store write makes the worker do, and when: look at the queue soon (a burst of writes
-// is one look), and look for unread changes a while later.
+// What the worker has planned: a look at the queue, and (a while after changes were
+// signaled) a look for unread changes.
 struct Looks {
     std::optional<std::int64_t> queue;
     std::optional<std::int64_t> changes;
@@ -200,12 +160,19 @@ std::optional<std::int64_t> Earliest(std::optional<std::int64_t> a, std::optiona
     return std::min(*a, *b);
 }
 
+using device::SharedCounter;
+
 void WorkerLoop() {
     Worker& worker = TheWorker();
-    const int watch = WatchStore();
     Looks looks;
     looks.queue = NowMs();
     for (;;) {
+        // Read before looking, so that whatever happens during the look wakes the wait.
+        const std::uint32_t woken = worker.wake.load();
+        const device::CounterWatch watches[2] = {
+            {SharedCounter::kSendsQueued, device::ReadCounter(SharedCounter::kSendsQueued)},
+            {SharedCounter::kChangesSignaled,
+             device::ReadCounter(SharedCounter::kChangesSignaled)}};
         {
             std::lock_guard guard(worker.lock);
             if (worker.stop) break;
@@ -214,26 +181,24 @@ void WorkerLoop() {
         std::optional<std::int64_t> next;
         if (std::int64_t left = MillisecondsToNextSend(); left >= 0) next = NowMs() + left;
         next = Earliest(Earliest(next, looks.queue), looks.changes);
-        // Until the planned look at the queue, further writes need not wake the worker.
-        const bool watching = watch >= 0 && !looks.queue;
-        pollfd ready[2] = {{worker.wake, POLLIN, 0}, {watch, POLLIN, 0}};
-        const int n = ::poll(ready, watching ? 2 : 1, Until(next));
-        if (n < 0 && errno != EINTR) break;
-        if (ready[0].revents & POLLIN) {
-            Drain(worker.wake);
+        // Until the planned look for unread changes, further changes need not wake the worker.
+        const bool watchChanges = !looks.changes && HasAdvises();
+        device::WaitForCounterChange(std::span(watches, watchChanges ? 2 : 1), worker.wake, woken,
+                                     Until(next));
+        if (worker.wake.load() != woken ||
+            device::ReadCounter(SharedCounter::kSendsQueued) != watches[0].seen) {
             looks.queue = NowMs();
         }
-        if (watching && (ready[1].revents & POLLIN) && DrainStoreEvents(watch)) {
-            looks.queue = NowMs() + kLookSoonMs;
-            if (!looks.changes) looks.changes = NowMs() + kLookAgainMs;
-        }
-        // Writes while the worker was not watching still call for a look at unread changes.
-        if (!watching && watch >= 0 && DrainStoreEvents(watch) && !looks.changes) {
+        if (device::ReadCounter(SharedCounter::kChangesSignaled) != watches[1].seen &&
+            !looks.changes) {
             looks.changes = NowMs() + kLookAgainMs;
         }
     }
-    if (watch >= 0) ::close(watch);
     CloseDb();
+}
+
+void WakeEveryTransportWorker() {
+    device::BumpCounterAndWake(SharedCounter::kSendsQueued);
 }
 
 }  // namespace
@@ -244,7 +209,7 @@ bool QueueSend(Database& db, std::int64_t messageId) {
                   .Bind(1, messageId)
                   .Bind(2, due)
                   .Run();
-    if (ok) db.AfterCommit(WakeTransportWorker);
+    if (ok) db.AfterCommit(WakeEveryTransportWorker);
     return ok;
 }
 
@@ -295,8 +260,7 @@ void StopTransportWorker() {
 }
 
 void WakeTransportWorker() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(TheWorker().wake, &one, sizeof one);
+    device::WakeLocalWaiters(TheWorker().wake);
 }
 
 bool SetFailNext(std::int64_t count) {

@@ -41,14 +41,17 @@ int ShortBusyWait(void* start, int retries) {
     return 1;
 }
 
-const char* const kSchema[] = {
+// The tables; then (once the columns an older store lacks are added) the indexes and triggers.
+const char* const kTables[] = {
     "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, position INTEGER NOT NULL,"
     " name BLOB NOT NULL)",
+    // `message_count`: the folder's rows in messages, kept by the triggers below.
     "CREATE TABLE IF NOT EXISTS folders(id INTEGER PRIMARY KEY, store_id INTEGER NOT NULL,"
-    " role INTEGER NOT NULL, name BLOB NOT NULL)",
+    " role INTEGER NOT NULL, name BLOB NOT NULL, message_count INTEGER NOT NULL DEFAULT 0)",
+    // `flags` mirrors the message's PR_MESSAGE_FLAGS row of props (NULL without one), kept by
+    // the triggers below, so that a walk of a folder's flags reads one index and nothing else.
     "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " folder_id INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS messages_by_folder ON messages(folder_id, id)",
+    " folder_id INTEGER NOT NULL, flags INTEGER)",
     "CREATE TABLE IF NOT EXISTS props(message_id INTEGER NOT NULL, tag INTEGER NOT NULL,"
     " ival INTEGER, bval BLOB, PRIMARY KEY(message_id, tag)) WITHOUT ROWID",
     "CREATE TABLE IF NOT EXISTS recipients(message_id INTEGER NOT NULL, row INTEGER NOT NULL,"
@@ -62,6 +65,55 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS sends(message_id INTEGER PRIMARY KEY, due_ms INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
 };
+
+// 235339779 is PR_MESSAGE_FLAGS.
+const char* const kIndexesAndTriggers[] = {
+    "CREATE INDEX IF NOT EXISTS messages_by_folder_flags ON messages(folder_id, id, flags)",
+    "CREATE TRIGGER IF NOT EXISTS message_flags_added AFTER INSERT ON props"
+    " WHEN NEW.tag = 235339779 BEGIN"
+    " UPDATE messages SET flags = NEW.ival WHERE id = NEW.message_id; END",
+    "CREATE TRIGGER IF NOT EXISTS message_flags_changed AFTER UPDATE ON props"
+    " WHEN NEW.tag = 235339779 OR OLD.tag = 235339779 BEGIN"
+    " UPDATE messages SET flags = (SELECT ival FROM props WHERE message_id = messages.id"
+    " AND tag = 235339779) WHERE id IN (OLD.message_id, NEW.message_id); END",
+    "CREATE TRIGGER IF NOT EXISTS message_flags_removed AFTER DELETE ON props"
+    " WHEN OLD.tag = 235339779 BEGIN"
+    " UPDATE messages SET flags = NULL WHERE id = OLD.message_id; END",
+    "CREATE TRIGGER IF NOT EXISTS folder_count_added AFTER INSERT ON messages BEGIN"
+    " UPDATE folders SET message_count = message_count + 1 WHERE id = NEW.folder_id; END",
+    "CREATE TRIGGER IF NOT EXISTS folder_count_removed AFTER DELETE ON messages BEGIN"
+    " UPDATE folders SET message_count = message_count - 1 WHERE id = OLD.folder_id; END",
+    "CREATE TRIGGER IF NOT EXISTS folder_count_moved AFTER UPDATE OF folder_id ON messages"
+    " WHEN OLD.folder_id != NEW.folder_id BEGIN"
+    " UPDATE folders SET message_count = message_count - 1 WHERE id = OLD.folder_id;"
+    " UPDATE folders SET message_count = message_count + 1 WHERE id = NEW.folder_id; END",
+};
+
+bool HasColumn(Database& db, const char* query) {
+    Statement has = db.Prepare(query);
+    return has.Step() && has.Int(0) > 0;
+}
+
+// A store made before messages carried their flags and folders their counts: the columns
+// added and filled in. (Each check's statement is reset before ALTER, which needs none running.)
+bool AddDerivedColumns(Database& db) {
+    bool flagsThere =
+        HasColumn(db, "SELECT COUNT(*) FROM pragma_table_info('messages') WHERE name = 'flags'");
+    if (!flagsThere && !(db.Prepare("ALTER TABLE messages ADD COLUMN flags INTEGER").Run() &&
+                         db.Prepare("UPDATE messages SET flags = (SELECT ival FROM props"
+                                    " WHERE message_id = messages.id AND tag = 235339779)")
+                             .Run())) {
+        return false;
+    }
+    bool countThere = HasColumn(
+        db, "SELECT COUNT(*) FROM pragma_table_info('folders') WHERE name = 'message_count'");
+    return countThere ||
+           (db.Prepare("ALTER TABLE folders ADD COLUMN message_count INTEGER NOT NULL DEFAULT 0")
+                .Run() &&
+            db.Prepare("UPDATE folders SET message_count ="
+                       " (SELECT COUNT(*) FROM messages WHERE folder_id = folders.id)")
+                .Run());
+}
 
 std::span<const std::uint8_t> Utf16Bytes(std::u16string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * sizeof(char16_t)};
@@ -251,9 +303,11 @@ bool Database::Exec(const char* sql) {
 bool SchemaIsComplete(Database& db) {
     Statement objects = db.Prepare(
         "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('stores', 'folders', 'messages',"
-        " 'messages_by_folder', 'props', 'recipients', 'notifications', 'subscriptions', 'sends',"
-        " 'settings')");
-    if (!objects.Step() || objects.Int(0) != 10) return false;
+        " 'messages_by_folder_flags', 'message_flags_added', 'message_flags_changed',"
+        " 'message_flags_removed', 'folder_count_added', 'folder_count_removed',"
+        " 'folder_count_moved', 'props', 'recipients', 'notifications', 'subscriptions',"
+        " 'sends', 'settings')");
+    if (!objects.Step() || objects.Int(0) != 16) return false;
     Statement stores = db.Prepare("SELECT EXISTS (SELECT 1 FROM stores)");
     return stores.Step() && stores.Int(0) == 1;
 }
@@ -261,7 +315,11 @@ bool SchemaIsComplete(Database& db) {
 bool Database::InitializeSchema() {
     if (SchemaIsComplete(*this)) return true;
     return Write([](Database& db) {
-        for (const char* sql : kSchema) {
+        for (const char* sql : kTables) {
+            if (!db.Exec(sql)) return false;
+        }
+        if (!AddDerivedColumns(db)) return false;
+        for (const char* sql : kIndexesAndTriggers) {
             if (!db.Exec(sql)) return false;
         }
         return CreateStores(db);

@@ -18,6 +18,7 @@ namespace {
 constexpr std::int64_t kAfterLast = std::numeric_limits<std::int64_t>::max();
 constexpr LONG kMaxRowsPerQuery = 4096;
 constexpr LONG kRowsAhead = 128;
+constexpr LONG kFlagRowsAhead = 1024;  // a number and a flag each
 
 using device::SharedCounter;
 
@@ -72,6 +73,44 @@ HRESULT AllocateTagArray(const std::vector<ULONG>& tags, LPSPropTagArray* out) {
     array->cValues = static_cast<ULONG>(tags.size());
     std::copy(tags.begin(), tags.end(), array->aulPropTag);
     *out = array;
+    return S_OK;
+}
+
+// The walk of a folder's flags alone reads the messages' own copy of them (one index).
+bool FlagsOnly(const std::vector<ULONG>& columns) {
+    return columns.size() == 1 && columns[0] == PR_MESSAGE_FLAGS;
+}
+
+// One row per entry, each with the flags or, where the message has none, their error value.
+HRESULT BuildFlagsRowSet(const std::vector<std::optional<std::int64_t>>& flags, LPSRowSet* rowSet) {
+    *rowSet = nullptr;
+    void* block = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(flags.empty() ? 1 : flags.size())),
+                           &block) != S_OK) {
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    }
+    auto* set = static_cast<LPSRowSet>(block);
+    set->cRows = 0;
+    for (const std::optional<std::int64_t>& value : flags) {
+        void* props = nullptr;
+        if (MAPIAllocateBuffer(sizeof(SPropValue), &props) != S_OK) {
+            FreeProws(set);
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        }
+        auto* prop = static_cast<LPSPropValue>(props);
+        if (value) {
+            prop->ulPropTag = PR_MESSAGE_FLAGS;
+            prop->Value.l = static_cast<LONG>(*value);
+        } else {
+            prop->ulPropTag = CHANGE_PROP_TYPE(PR_MESSAGE_FLAGS, PT_ERROR);
+            prop->Value.err = MAPI_E_NOT_FOUND;
+        }
+        SRow& row = set->aRow[set->cRows++];
+        row.ulAdrEntryPad = 0;
+        row.cValues = 1;
+        row.lpProps = prop;
+    }
+    *rowSet = set;
     return S_OK;
 }
 
@@ -181,6 +220,17 @@ HRESULT ContentsTable::GetRowCount(ULONG, ULONG* count) {
     if (count == nullptr) return MAPI_E_INVALID_PARAMETER;
     Database* db = Db();
     if (db == nullptr) return MAPI_E_CALL_FAILED;
+    // Before a walk of the flags: the first window, read now, answers for a folder that fits
+    // in it, and is kept for the walk.
+    if (cursor_ == 0 && FlagsOnly(Columns())) {
+        if ((ahead_.empty() || !AheadIsCurrent()) && !FetchAhead(*db, 0, 1)) {
+            return MAPI_E_CALL_FAILED;
+        }
+        if (aheadReachedEnd_ && AheadIsCurrent()) {
+            *count = static_cast<ULONG>(ahead_.size());
+            return S_OK;
+        }
+    }
     auto counted = CountFolderMessages(*db, folderId_);
     if (!counted) return MAPI_E_CALL_FAILED;
     *count = static_cast<ULONG>(*counted);
@@ -254,14 +304,24 @@ bool ContentsTable::AheadIsCurrent() const {
     return stamp && aheadStamp_ && *stamp == *aheadStamp_;
 }
 
-// Reads the rows after `after` into the window: their numbers and the properties of the
-// table's columns, in one statement (one read transaction).
-bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
-    ahead_.clear();
-    next_ = 0;
-    std::optional<std::uint64_t> stamp = QuietStoreStamp();
-    // Without a quiet store the window could not be trusted: read only what was asked.
-    LONG limit = stamp ? std::max(wanted, kRowsAhead) : wanted;
+// Reads the window's rows after `after` with their flags.
+bool ContentsTable::FetchFlagsAhead(Database& db, std::int64_t after, LONG limit) {
+    // Flags are 32-bit values: a number beyond them stands for none.
+    constexpr std::int64_t kNoFlags = std::int64_t{1} << 40;
+    Statement query = db.Prepare(
+        "SELECT id, IFNULL(flags, 1099511627776) FROM messages WHERE folder_id = ? AND id > ?"
+        " ORDER BY id LIMIT ?");
+    query.Bind(1, folderId_).Bind(2, after).Bind(3, limit);
+    ahead_.reserve(static_cast<std::size_t>(limit));
+    while (query.Step()) {
+        AheadRow& row = ahead_.emplace_back(AheadRow{query.Int(0), {}, std::nullopt});
+        if (std::int64_t flags = query.Int(1); flags != kNoFlags) row.flags = flags;
+    }
+    return !query.Failed();
+}
+
+// Reads the window's rows after `after` with the properties of the table's columns.
+bool ContentsTable::FetchColumnsAhead(Database& db, std::int64_t after, LONG limit) {
     const std::vector<ULONG>& columns = Columns();
     Statement query = ExactColumns(columns)
                           ? db.Prepare(
@@ -285,7 +345,7 @@ bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
         std::int64_t id = query.Int(0);
         if (ahead_.empty() || ahead_.back().id != id) {
             if (!ahead_.empty() && id < ahead_.back().id) break;  // never out of order
-            ahead_.push_back(AheadRow{id, {}});
+            ahead_.push_back(AheadRow{id, {}, std::nullopt});
             AddComputed(ahead_.back().props, columns, id, folderId_);
         }
         if (query.IsNull(1)) continue;
@@ -300,7 +360,19 @@ bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
         }
         Put(ahead_.back().props, std::move(prop));
     }
-    if (query.Failed()) {
+    return !query.Failed();
+}
+
+// Reads the rows after `after` into the window, in one statement (one read transaction).
+bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
+    ahead_.clear();
+    next_ = 0;
+    std::optional<std::uint64_t> stamp = QuietStoreStamp();
+    // Without a quiet store the window could not be trusted: read only what was asked.
+    const bool flagsOnly = FlagsOnly(Columns());
+    LONG limit = stamp ? std::max(wanted, flagsOnly ? kFlagRowsAhead : kRowsAhead) : wanted;
+    bool read = flagsOnly ? FetchFlagsAhead(db, after, limit) : FetchColumnsAhead(db, after, limit);
+    if (!read) {
         ahead_.clear();
         return false;
     }
@@ -313,24 +385,32 @@ HRESULT ContentsTable::QueryRows(LONG rowCount, ULONG, LPSRowSet* rows) {
     if (rows == nullptr || rowCount <= 0) return MAPI_E_INVALID_PARAMETER;
     *rows = nullptr;
     LONG wanted = std::min(rowCount, kMaxRowsPerQuery);
+    const bool flagsOnly = FlagsOnly(Columns());
     std::vector<PropMap> batch;
+    std::vector<std::optional<std::int64_t>>& flagsBatch = servedFlags_;
+    flagsBatch.clear();
+    LONG taken = 0;
     std::int64_t last = cursor_;
-    while (cursor_ != kAfterLast && static_cast<LONG>(batch.size()) < wanted) {
+    while (cursor_ != kAfterLast && taken < wanted) {
         bool current = !ahead_.empty() && AheadIsCurrent();
         if (current && next_ == ahead_.size() && aheadReachedEnd_) break;
         if (!current || next_ == ahead_.size()) {
             Database* db = Db();
             if (db == nullptr) return MAPI_E_CALL_FAILED;
-            if (!FetchAhead(*db, last, wanted - static_cast<LONG>(batch.size()))) {
-                return MAPI_E_CALL_FAILED;
-            }
+            if (!FetchAhead(*db, last, wanted - taken)) return MAPI_E_CALL_FAILED;
             if (ahead_.empty()) break;
         }
         AheadRow& row = ahead_[next_++];
         last = row.id;
-        batch.push_back(std::move(row.props));
+        ++taken;
+        if (flagsOnly) {
+            flagsBatch.push_back(row.flags);
+        } else {
+            batch.push_back(std::move(row.props));
+        }
     }
-    HRESULT hr = BuildRowSet(batch, Columns(), rows);
+    HRESULT hr =
+        flagsOnly ? BuildFlagsRowSet(flagsBatch, rows) : BuildRowSet(batch, Columns(), rows);
     if (hr == S_OK) {
         cursor_ = last;
     } else {

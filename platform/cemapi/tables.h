@@ -68,7 +68,8 @@ class ContentsTable final : public TableBase {
   private:
     struct AheadRow {
         std::int64_t id = 0;
-        PropMap props;  // the table's columns only
+        PropMap props;                      // the table's columns only
+        std::optional<std::int64_t> flags;  // instead, when the flags are the only column
     };
 
     std::vector<ULONG> AllColumns() const override;
@@ -78,6 +79,8 @@ class ContentsTable final : public TableBase {
     std::optional<LONG> MoveBack(LONG rowCount);
     bool AheadIsCurrent() const;
     bool FetchAhead(Database& db, std::int64_t after, LONG wanted);
+    bool FetchFlagsAhead(Database& db, std::int64_t after, LONG limit);
+    bool FetchColumnsAhead(Database& db, std::int64_t after, LONG limit);
 
     std::int64_t folderId_;
     std::int64_t cursor_ = 0;  // number of the last message read; 0 before the first
@@ -85,6 +88,7 @@ class ContentsTable final : public TableBase {
     std::size_t next_ = 0;                     // the first row of ahead_ not served yet
     bool aheadReachedEnd_ = false;             // the fetch found no rows after the window
     std::optional<std::uint64_t> aheadStamp_;  // the store write counter it was read under
+    std::vector<std::optional<std::int64_t>> servedFlags_;  // QueryRows' rows, kept for reuse
 };
 
 // The columns of a contents table before SetColumns.

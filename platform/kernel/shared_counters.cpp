@@ -4,12 +4,21 @@
 #include "device/shared_counters.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "device/process_reset.h"
 #include "device/root.h"
@@ -20,6 +29,9 @@ namespace {
 constexpr std::size_t kPageSize = 4096;
 static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free);
 static_assert(static_cast<std::size_t>(SharedCounter::kCount) * sizeof(std::uint64_t) <= kPageSize);
+// A counter's futex word is its low half.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
 std::mutex mapLock;
 std::atomic<std::uint64_t*> page{nullptr};
@@ -73,6 +85,62 @@ void StoreCounter(SharedCounter counter, std::uint64_t value) {
 
 bool HaveSharedCounters() {
     return Slot(SharedCounter::kStoreWritesBegun) != nullptr;
+}
+
+void BumpCounterAndWake(SharedCounter counter) {
+    std::uint64_t* slot = Slot(counter);
+    if (slot == nullptr) return;
+    std::atomic_ref<std::uint64_t>(*slot).fetch_add(1);
+    ::syscall(SYS_futex, slot, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+void WaitForCounterChange(std::span<const CounterWatch> watches,
+                          const std::atomic<std::uint32_t>& local, std::uint32_t localSeen,
+                          int timeoutMs) {
+    std::vector<futex_waitv> waits;
+    futex_waitv own{};
+    own.val = localSeen;
+    own.uaddr = reinterpret_cast<std::uintptr_t>(&local);
+    own.flags = FUTEX_32 | FUTEX_PRIVATE_FLAG;
+    waits.push_back(own);
+    for (const CounterWatch& watch : watches) {
+        std::uint64_t* slot = Slot(watch.counter);
+        if (slot == nullptr) continue;
+        futex_waitv shared{};
+        shared.val = static_cast<std::uint32_t>(watch.seen);
+        shared.uaddr = reinterpret_cast<std::uintptr_t>(slot);
+        shared.flags = FUTEX_32;
+        waits.push_back(shared);
+    }
+    timespec deadline{};
+    timespec* until = nullptr;
+    if (timeoutMs >= 0) {
+        ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += timeoutMs / 1000;
+        deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        until = &deadline;
+    }
+    // Returns at once when a word already differs (EAGAIN); otherwise at a wake or the deadline.
+    if (::syscall(SYS_futex_waitv, waits.data(), static_cast<unsigned>(waits.size()), 0, until,
+                  CLOCK_MONOTONIC) == 0 ||
+        errno != ENOSYS) {
+        return;
+    }
+    // A kernel before 5.16: the shared counters cannot be waited on with this process's word,
+    // so the wait on the local word alone is cut short to look at them again now and then.
+    constexpr int kFallbackMs = 200;
+    const int wait = timeoutMs < 0 ? kFallbackMs : std::min(timeoutMs, kFallbackMs);
+    timespec relative{wait / 1000, static_cast<long>(wait % 1000) * 1000000L};
+    ::syscall(SYS_futex, &local, FUTEX_WAIT_PRIVATE, localSeen, &relative, nullptr, 0);
+}
+
+void WakeLocalWaiters(std::atomic<std::uint32_t>& local) {
+    local.fetch_add(1);
+    ::syscall(SYS_futex, &local, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 }  // namespace device

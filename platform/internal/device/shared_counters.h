@@ -3,7 +3,9 @@
 // whether something it depends on has changed. Device-side interface, not the program's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <span>
 
 namespace device {
 
@@ -11,6 +13,8 @@ enum class SharedCounter : unsigned {
     kStoreWritesBegun,  // a store write transaction is about to commit
     kStoreWritesEnded,  // ... has committed or rolled back
     kWindowsWithdrawn,  // a top-level window left the window registry
+    kSendsQueued,       // a committed store write queued a send
+    kChangesSignaled,   // a committed store write told its subscribers of changes
     kCount,
 };
 
@@ -20,5 +24,23 @@ void AddToCounter(SharedCounter counter, std::uint64_t amount);
 void StoreCounter(SharedCounter counter, std::uint64_t value);
 // True when the page is mapped; without it, callers must not trust a counter to stay put.
 bool HaveSharedCounters();
+
+// Adds one to the counter and wakes every thread of the device waiting for it to change.
+void BumpCounterAndWake(SharedCounter counter);
+
+// A counter and the value its waiter last read.
+struct CounterWatch {
+    SharedCounter counter;
+    std::uint64_t seen;
+};
+
+// Sleeps until a watched counter differs from its seen value (in its low 32 bits), `local`
+// (a word of this process, woken with WakeLocalWaiters) differs from `localSeen`, `timeoutMs`
+// passes (-1: no timeout) or a signal arrives. Without the shared page only `local` is watched.
+void WaitForCounterChange(std::span<const CounterWatch> watches,
+                          const std::atomic<std::uint32_t>& local, std::uint32_t localSeen,
+                          int timeoutMs);
+// Adds one to `local` and wakes its waiters.
+void WakeLocalWaiters(std::atomic<std::uint32_t>& local);
 
 }  // namespace device

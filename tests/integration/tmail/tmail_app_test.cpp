@@ -210,6 +210,21 @@ TEST_F(TmailAppTest, ALongMessageScrollsInTheReaderFromItsSenderOn) {
     }));
 }
 
+TEST_F(TmailAppTest, OnAPocketPcATapSelectsARowAndASecondTapOpensIt) {
+    UseProfile("pocketpc5");
+    ASSERT_EQ(Devicectl({"sms", "receive", "--from", "+15550111", "older"}).status, 0);
+    ASSERT_EQ(Devicectl({"sms", "receive", "--from", "+15550222", "newer"}).status, 0);
+    StartList();
+    const std::string row = AwaitWindow({"\"class\": \"TMailRow\"", "older"});
+    ASSERT_FALSE(row.empty());
+    const std::string y = std::to_string(ScreenTop(row) + 4);
+    ASSERT_EQ(Devicectl({"tap", "20", y}).status, 0);  // selects it
+    ASSERT_EQ(Devicectl({"tap", "20", y}).status, 0);  // opens it
+    ASSERT_FALSE(AwaitWindow({"\"class\": \"Static\"", "\"text\": \"older\""}).empty());
+    EXPECT_FALSE(AwaitMessage({"\"read\":true", "older"}).empty());
+    EXPECT_FALSE(AwaitMessage({"\"read\":false", "newer"}).empty());
+}
+
 TEST_F(TmailAppTest, MessagesMovedByTheTransportMoveInTheOpenList) {
     StartList();
     Keys({"right", "right", "right"});  // Inbox -> Drafts -> Outbox -> Sent Items

@@ -557,6 +557,106 @@ TEST_F(StoreObjects, ReadFlagsChangeTheUnreadCount) {
     inbox->Release();
 }
 
+// A walk of the flags alone answers what each message says of its flags, however they came.
+TEST_F(StoreObjects, AFlagsWalkAgreesWithEachMessageAfterEveryKindOfChange) {
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(device::ReceiveSms(u"+100", u"t", nullptr));
+    auto entries = EntriesOf(PR_CE_IPM_INBOX_ENTRYID);
+    ASSERT_EQ(entries.size(), 6u);
+    auto withMessage = [&](std::size_t index, const std::function<void(IMessage*)>& change) {
+        IMessage* message = OpenMessage(entries[index]);
+        ASSERT_NE(message, nullptr);
+        change(message);
+        message->Release();
+    };
+    withMessage(0, [](IMessage* m) { EXPECT_EQ(m->SetReadFlag(0), S_OK); });
+    withMessage(1, [](IMessage* m) {
+        EXPECT_EQ(m->SetReadFlag(0), S_OK);
+        EXPECT_EQ(m->SetReadFlag(CLEAR_READ_FLAG), S_OK);
+    });
+    withMessage(2, [](IMessage* m) {
+        SPropValue flags{};
+        flags.ulPropTag = PR_MESSAGE_FLAGS;
+        flags.Value.l = MSGFLAG_READ | MSGFLAG_UNSENT;
+        EXPECT_EQ(m->SetProps(1, &flags, nullptr), S_OK);
+        EXPECT_EQ(m->SaveChanges(0), S_OK);
+    });
+    withMessage(3, [](IMessage* m) {
+        SizedSPropTagArray(1, gone) = {1, {PR_MESSAGE_FLAGS}};
+        EXPECT_EQ(m->DeleteProps(Tags(&gone), nullptr), S_OK);
+        EXPECT_EQ(m->SaveChanges(0), S_OK);
+    });
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    SBinary copied = {static_cast<ULONG>(entries[2].size()), entries[2].data()};
+    ENTRYLIST list = {1, &copied};
+    ASSERT_EQ(inbox->CopyMessages(&list, nullptr, inbox, 0, nullptr, 0), S_OK);
+    ASSERT_EQ(inbox->SetReadFlags(nullptr, 0, nullptr, CLEAR_READ_FLAG), S_OK);
+    withMessage(4, [](IMessage* m) { EXPECT_EQ(m->SetReadFlag(0), S_OK); });
+
+    IMAPITable* table = nullptr;
+    ASSERT_EQ(inbox->GetContentsTable(0, &table), S_OK);
+    SizedSPropTagArray(1, columns) = {1, {PR_MESSAGE_FLAGS}};
+    ASSERT_EQ(table->SetColumns(Tags(&columns), 0), S_OK);
+    ULONG counted = 0;
+    ASSERT_EQ(table->GetRowCount(0, &counted), S_OK);
+    EXPECT_EQ(counted, 7u);
+    ASSERT_TRUE(device::ReceiveSms(u"+100", u"after the count", nullptr));  // seen by the walk
+    std::vector<Bytes> walked = EntriesOf(PR_CE_IPM_INBOX_ENTRYID);
+    ASSERT_EQ(walked.size(), 8u);
+    for (const Bytes& entry : walked) {
+        LPSRowSet rows = nullptr;
+        ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+        ASSERT_EQ(rows->cRows, 1u);
+        const SPropValue& walkedFlags = rows->aRow[0].lpProps[0];
+        IMessage* message = OpenMessage(entry);
+        ASSERT_NE(message, nullptr);
+        ULONG count = 0;
+        LPSPropValue own = nullptr;
+        message->GetProps(Tags(&columns), 0, &count, &own);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(walkedFlags.ulPropTag, own[0].ulPropTag);
+        EXPECT_EQ(walkedFlags.Value.l, own[0].Value.l);
+        MAPIFreeBuffer(own);
+        message->Release();
+        FreeProws(rows);
+    }
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 0u);
+    FreeProws(rows);
+    table->Release();
+    inbox->Release();
+}
+
+// Each folder's row count is kept as messages come, move, are copied and go.
+TEST_F(StoreObjects, RowCountsFollowEveryWayMessagesComeAndGo) {
+    std::vector<Bytes> drafts;
+    for (int i = 0; i < 4; ++i) drafts.push_back(MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"d"));
+    ASSERT_TRUE(device::ReceiveSms(u"+100", u"in", nullptr));
+    ASSERT_EQ(Move(drafts[0], PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID), S_OK);
+    ASSERT_EQ(Move(drafts[1], PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID, 0), S_OK);
+    IMAPIFolder* deleted = OpenFolder(PR_IPM_WASTEBASKET_ENTRYID);
+    SBinary gone = {static_cast<ULONG>(drafts[0].size()), drafts[0].data()};
+    ENTRYLIST list = {1, &gone};
+    ASSERT_EQ(deleted->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    deleted->Release();
+    const ULONG folders[] = {PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID,
+                             PR_IPM_OUTBOX_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID,
+                             PR_IPM_SENTMAIL_ENTRYID};
+    const ULONG expected[] = {3, 2, 0, 0, 0};  // the copy to the Inbox left its original
+    for (std::size_t i = 0; i < std::size(folders); ++i) {
+        SCOPED_TRACE(i);
+        IMAPIFolder* folder = OpenFolder(folders[i]);
+        IMAPITable* table = nullptr;
+        ASSERT_EQ(folder->GetContentsTable(0, &table), S_OK);
+        ULONG count = 99;
+        ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
+        EXPECT_EQ(count, expected[i]);
+        EXPECT_EQ(count, EntriesOf(folders[i]).size());
+        table->Release();
+        folder->Release();
+    }
+}
+
 TEST_F(StoreObjects, SetPropsRefusesComputedAndUnsupportedValues) {
     Bytes id = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"x");
     IMessage* message = OpenMessage(id);
@@ -640,7 +740,7 @@ TEST_F(StoreObjects, AReadTheStoreFailsFailsTheCall) {
     };
     const Case cases[] = {
         {"messages", "OpenEntry", openEntry},      {"props", "OpenEntry", openEntry},
-        {"recipients", "OpenEntry", openEntry},    {"messages", "GetRowCount", rowCount},
+        {"recipients", "OpenEntry", openEntry},    {"folders", "GetRowCount", rowCount},
         {"messages", "SeekRow forward", seek},     {"messages", "SeekRow back", seekBack},
         {"messages", "QueryPosition", position},   {"props", "folder GetProps", folderCount},
         {"messages", "SetReadFlags", markAllRead}, {"messages", "ListSms", listSms},
