@@ -582,7 +582,11 @@ TEST_P(RefusedWindowTest, EndsAtOnceWithItsFontsDeletedAndNothingShown) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, RefusedWindowTest,
                          ::testing::Values(device::ShellCall::InitDialog,
-                                           device::ShellCall::CreateMenuBar));
+                                           device::ShellCall::CreateMenuBar),
+                         [](const auto& info) {
+                             return info.param == device::ShellCall::InitDialog ? "SHInitDialog"
+                                                                                : "SHCreateMenuBar";
+                         });
 
 }  // namespace
 }  // namespace main_window_test

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ struct DenseCase {
     int fontHeights[4];  // title, normal, underlined, small
 };
 
+void PrintTo(const DenseCase& c, std::ostream* out) {
+    *out << c.profile;
+}
+
 class MainWindowDensityTest : public MainWindowTest,
                               public ::testing::WithParamInterface<DenseCase> {};
 
@@ -164,7 +169,7 @@ TEST_P(MainWindowDensityTest, LargeIconsStay24AndTheFontsScaleWithTheLineUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, MainWindowDensityTest,
                          ::testing::Values(DenseCase{"smartphone5-131", 22, {20, 18, 18, 14}},
-                                           DenseCase{"smartphone5-192", 32, {58, 53, 53, 42}}));
+                                           DenseCase{"smartphone5-192", 32, {29, 26, 26, 21}}));
 
 // ---- Texts --------------------------------------------------------------------------------
 

@@ -174,6 +174,10 @@ struct FontCase {
     int height;  // 8 points at the profile's dots per inch, truncated
 };
 
+void PrintTo(const FontCase& c, std::ostream* out) {
+    *out << c.profile;
+}
+
 class PointFontTest : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(PointFontTest, ScalesWithTheContextsDotsPerInchAlone) {
