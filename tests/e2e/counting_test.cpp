@@ -69,10 +69,8 @@ TEST_F(MeterTest, SendsAreCountedWithTheMainWindowClosedAndUnderAMessageBox) {
     EXPECT_FALSE(OwnedWindows(main->handle).empty()) << "the message box stays";
 }
 
-// Disabled: in about one start in four the SMS application's composer closes on the left soft
-// key without storing the message anywhere, with no meter running as well; enable it once that
-// is mended in the SMS application.
-TEST_F(MeterTest, DISABLED_AMessageSentInTheSmsApplicationIsCounted) {
+// Sent the way a person sends one: composed and sent in the SMS application.
+TEST_F(MeterTest, AMessageSentInTheSmsApplicationIsCounted) {
     const unsigned pid = Launch();
     ASSERT_EQ(AwaitResident(), pid);
     SendInTmail("+15550100", "Sent from the SMS application");
