@@ -44,8 +44,11 @@ TEST_P(CountingTest, SendsAreCountedWhileResident) {
 
 INSTANTIATE_TEST_SUITE_P(EveryProfile, CountingTest,
                          ::testing::Values("smartphone3", "smartphone4", "smartphone5", "pocketpc4",
-                                           "pocketpc5", "unknown", "smartphone5-131",
-                                           "smartphone5-192", "pocketpc4-192", "unknown-131"));
+                                           "pocketpc5", "unknown", "smartphone3-131",
+                                           "smartphone4-131", "smartphone5-131", "pocketpc4-131",
+                                           "pocketpc5-131", "unknown-131", "smartphone3-192",
+                                           "smartphone4-192", "smartphone5-192", "pocketpc4-192",
+                                           "pocketpc5-192", "unknown-192"));
 
 // Counting goes on whatever the main window is doing: closed again, or open under a message box.
 TEST_F(MeterTest, SendsAreCountedWithTheMainWindowClosedAndUnderAMessageBox) {
