@@ -167,8 +167,7 @@ constexpr int kOptionsItem = 3;
 constexpr int kAboutItem = 4;
 
 // Back cannot close the popup here: the shell takes it for the window's Back override first.
-// So the popup is left by choosing New Message, which the device without an SMS application
-// refuses quietly, or Clear Messages.
+// So the popup is left by choosing Reset Counter or Clear Messages and answering No.
 TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit) {
     UseDevice();
     const std::vector<UINT> shown = {IDM_NEW_MESSAGE, IDM_CLEAR_MESSAGES, 0, IDM_RESET_COUNTER, 0,
@@ -186,11 +185,13 @@ TEST_F(MainWindowTest, ThePopupGraysClearMessagesOnTheTitleRowAndNeverShowsExit)
          When(PopupOpen,
               [] {
                   EXPECT_FALSE(BoxOpen());
-                  Press(VK_UP);
-                  Press(VK_TACTION);  // New Message
+                  Press(VK_DOWN);
+                  Press(VK_TACTION);  // Reset Counter
               }),
-         When([] { return !PopupOpen(); },
+         When(BoxOpen, [] { Press(VK_TSOFT2); }),  // No
+         When(MainWindowActive,
               [] {
+                  EXPECT_FALSE(PopupOpen());
                   EXPECT_EQ(FocusedId(), IDC_TITLE);
                   Press(VK_DOWN);  // onto the Inbox row
                   Press(VK_TSOFT2);
@@ -549,6 +550,29 @@ TEST_F(MainWindowTest, TheAccountingRefreshesTheWindowThroughTheHooksOnlyWhileIt
         Press(VK_TSOFT1);
     }});
     EXPECT_FALSE(HookMainWindowOpen());
+    SetScreenHooks(ScreenHooks{});
+}
+
+// The clock set back before the stored period: the window's own billing check at its opening
+// brings up the Time change dialog (through the hooks), and its Cancel shows the fresh totals
+// in the window.
+TEST_F(MainWindowTest, AClockBeforeThePeriodOpensTheTimeChangeDialogAndCancelShowsFreshTotals) {
+    UseDevice();
+    InstallScreenHooks();
+    counterRecord.periodTotal = 77;
+    counterRecord.lifetimeTotal = 900;
+    FreezeClock(SYSTEMTIME{2026, 5, 3, 20, 10, 0, 0, 0});  // before 1 June, the period's start
+    Run({When([] { return BoxOpen() && GetDlgItem(GetActiveWindow(), IDC_DATE_PICKER) != nullptr; },
+              [] {
+                  EXPECT_EQ(TextOf(GetActiveWindow()), u"Update Time");
+                  Press(VK_TSOFT2);  // Cancel
+              }),
+         When(MainWindowActive, [] {
+             EXPECT_EQ(Text(IDC_MONTH), u"Month: 0 / 500");
+             EXPECT_EQ(Text(IDC_LIFETIME), u"Lifetime: 900");
+             EXPECT_EQ(Text(IDC_NEXT_BILLING_DATE), u"Next billing date: 01 Jun");
+             Press(VK_TSOFT1);
+         })});
     SetScreenHooks(ScreenHooks{});
 }
 

@@ -87,7 +87,9 @@ void MainWindowTest::UseDevice(const char* profile) {
                                               u"\\Program Files\\Quorvel\\Quorvel.exe"});
     ASSERT_TRUE(device_->ok()) << device_->error();
     device_->FreezeClock(SYSTEMTIME{2026, 6, 2, 9, 10, 0, 0, 0});
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+    // As the program's start-up does: every control class its screens use.
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_DATE_CLASSES};
     InitCommonControlsEx(&controls);
     screenMetrics = ScreenMetrics{0, 0, 16, 32};
     InitScreenMetrics();
