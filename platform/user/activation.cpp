@@ -31,10 +31,12 @@ bool IsOwnedBy(HWND owner, HWND handle) {
     return false;
 }
 
+// A window that never takes the activation (WS_EX_NOACTIVATE: a soft-key bar, a popup) is
+// passed over, so that the window it belongs to gets it back.
 bool CanTakeActivation(const Window* window, HWND leaving) {
     return window != nullptr && !window->destroying && window->handle != leaving &&
            (window->style & WS_VISIBLE) && !(window->style & WS_DISABLED) &&
-           !IsOwnedBy(leaving, window->handle);
+           !(window->exStyle & WS_EX_NOACTIVATE) && !IsOwnedBy(leaving, window->handle);
 }
 
 void RecordLastActivePopup(HWND active) {

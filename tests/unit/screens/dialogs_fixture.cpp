@@ -16,31 +16,22 @@
 #include "device/root.h"
 #include "device/user.h"
 #include "screens/fonts.h"
-#include "screens/main_window.h"
 #include "screens/screen_metrics.h"
 #include "store/app_context.h"
-
-// The main window is not part of these tests: this stands in for its refresh and tells the
-// test what it saw.
-void RefreshMainWindow() {
-    dialogs_test::Refreshes& seen = dialogs_test::SeenRefreshes();
-    ++seen.count;
-    seen.periodTotal = counterRecord.periodTotal;
-    HWND dialog = dialogs_test::CurrentDialog();
-    seen.dialogStillOpen = dialog != nullptr && IsWindow(dialog);
-}
 
 namespace dialogs_test {
 namespace {
 
-// The driver plays one step at a time. A key is queued as input with a note behind it; when
-// the note is retrieved the key has been taken, and the next step is posted. Posted messages
-// keep their order, so whatever the key made the shell post (a soft key's command) runs first,
-// and the next step runs inside the loop that command opened, a message box's among them.
+// The driver plays one step at a time, `started` counting those begun. A key is queued as input
+// with a note behind it; when the note is retrieved the key has been taken, and the next step is
+// posted. Posted messages keep their order, so whatever the key made the shell post (a soft key's
+// command) runs first, and the next step runs inside the loop that command opened, a message box's
+// among them.
 constexpr UINT kStep = WM_APP;          // posted: run step wParam of play lParam
 constexpr UINT kKeyTaken = WM_APP + 1;  // input: the key before it has been taken
 
 std::vector<Step> script;
+std::size_t started = 0;
 LPARAM play = 0;  // steps of an earlier play left in the queue are ignored
 HWND driver = nullptr;
 HWND currentDialog = nullptr;
@@ -65,15 +56,19 @@ void EndForgottenDialog() {
     }
 }
 
+// The next step is posted before a check runs: a check that runs a loop of its own (a billing
+// check opening the Time change dialog) has the steps after it run inside that loop.
 void RunStep(std::size_t index) {
+    if (index != started) return;  // a step of an earlier play
+    started = index + 1;
     if (index >= script.size()) {
         EndForgottenDialog();
         return;
     }
     const Step& step = script[index];
     if (step.check) {
-        step.check();
         PostMessageW(driver, kStep, index + 1, play);
+        step.check();
         return;
     }
     QueueKey(step.key);
@@ -125,7 +120,7 @@ void ScreenDialogTest::StartDevice(const char* profile, const std::string& extra
     }
     ASSERT_TRUE(device::AttachProcess(u"\\Program Files\\Quorvel\\Quorvel.exe"));
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                  ICC_UPDOWN_CLASS | ICC_DATE_CLASSES};
+                                  ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
     InitCommonControlsEx(&controls);
     gdiObjectsAtStart_ = device::LiveGdiObjects();
     screenMetrics = ScreenMetrics{0, 0, 16, 32};
@@ -178,6 +173,7 @@ void ScreenDialogTest::OpenMainWindowStandIn() {
 
 void ScreenDialogTest::Play(std::vector<Step> steps) {
     script = std::move(steps);
+    started = 0;
     ++play;
     PostMessageW(driver, kStep, 0, play);
 }

@@ -118,6 +118,21 @@ TEST_F(FocusTest, HidingTheActiveWindowActivatesTheFrontmostOther) {
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// A window in front that never takes the activation (a soft-key bar) is passed over: closing a
+// window with no owner gives the activation back to the window behind the bar.
+TEST_F(FocusTest, ClosingTheActiveWindowPassesOverAWindowThatNeverActivates) {
+    HWND main = Create(u"main", WS_POPUP | WS_VISIBLE);
+    HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, u"Recording", u"bar", WS_POPUP, 0, 0, 100, 20,
+                               main, nullptr, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    ShowWindow(bar, SW_SHOWNOACTIVATE);
+    HWND dialog = Create(u"dialog", WS_POPUP | WS_VISIBLE);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetActiveWindow(), main);
+    DestroyWindow(bar);
+}
+
 TEST_F(FocusTest, DisablingTheFocusedControlTakesTheFocusAway) {
     HWND top = Create(u"top", WS_POPUP | WS_VISIBLE);
     HWND control = Create(u"c", WS_CHILD | WS_VISIBLE, top, 1);
