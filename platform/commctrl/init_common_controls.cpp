@@ -1,5 +1,7 @@
 // InitCommonControlsEx: registers the classes of the sets asked for. A set that the device does
-// not provide is passed over, as one whose classes are already registered.
+// not provide is passed over, as one whose classes are already registered. The library's
+// original classes, the progress bar and the up-down control, are there whatever the sets
+// asked for, as the platform's library registers them when a program loads it.
 #include "commctrl.h"
 #include "common_controls.h"
 #include "errhandlingapi.h"
@@ -29,9 +31,10 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
     } sets[] = {{ICC_PROGRESS_CLASS, commctrl::RegisterProgressBar},
                 {ICC_UPDOWN_CLASS, commctrl::RegisterUpDown},
                 {ICC_DATE_CLASSES, commctrl::RegisterDatePicker}};
+    const DWORD always = ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS;  // the original classes
     bool registered = true;
     for (const auto& entry : sets) {
-        if ((init->dwICC & entry.set) && !entry.registerClass()) registered = false;
+        if (((init->dwICC | always) & entry.set) && !entry.registerClass()) registered = false;
     }
     return registered ? TRUE : FALSE;
 }
