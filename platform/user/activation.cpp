@@ -7,6 +7,7 @@
 #include "activation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "device/channel.h"
@@ -59,6 +60,25 @@ HWND NextToActivate(HWND leaving) {
         if (CanTakeActivation(FindLocal(handle), leaving)) return handle;
     }
     return nullptr;
+}
+
+// The frontmost visible window of another live process that may take the activation.
+HWND ForeignToActivate() {
+    const DWORD self = device::CurrentProcess().pid;
+    for (const RegistryEntry& entry : ListEntries()) {
+        if (entry.pid != self && entry.visible && entry.activates) return entry.handle;
+    }
+    return nullptr;
+}
+
+// The last window of this process that could hold the foreground is leaving it: the window of
+// another process in front comes forward with its last active pop-up and takes it; with none,
+// the device has no foreground window.
+void PassForegroundOn() {
+    State().background = true;
+    HWND next = ForeignToActivate();
+    auto withPopups = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(next) | 1u);
+    if (next == nullptr || !RequestForeground(withPopups)) WriteForeground(nullptr);
 }
 
 // Back in the foreground, the window that had the focus gets it again unless the activated
@@ -139,9 +159,10 @@ void ActivateInsteadOf(HWND leaving) {
     HWND next = NextToActivate(leaving);
     if (user.background) {
         user.active = next;
-    } else {
-        ChangeActive(next, WA_ACTIVE);
+        return;
     }
+    ChangeActive(next, WA_ACTIVE);
+    if (next == nullptr && user.active == nullptr && !user.background) PassForegroundOn();
 }
 
 void TakeForeground(HWND target) {

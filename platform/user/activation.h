@@ -14,8 +14,9 @@ namespace user {
 HWND ChangeActive(HWND target, WORD state);
 
 // When `leaving` (being hidden or destroyed) is the active window, activates its owner or the
-// frontmost other visible, enabled window, or none. In the background only the record of the
-// active window changes.
+// frontmost other visible, enabled window; with none, the frontmost window of another process
+// is asked to take the foreground. In the background only the record of the active window
+// changes.
 void ActivateInsteadOf(HWND leaving);
 
 // Makes `target`, a window of this process, the device's foreground; the process that held it

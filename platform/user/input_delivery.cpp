@@ -3,6 +3,7 @@
 //   kTap       i32 x, i32 y (screen coordinates)
 // The receiving process queues the messages as input, so they come after posted messages and
 // before painting, for its window with the focus (else its active window).
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -85,11 +86,24 @@ void OnTap(DWORD, std::span<const std::byte> bytes) {
     }
 }
 
+// The process holding the device's foreground. When its holder ended without passing it on (a
+// process that was killed), the frontmost window that may take it is brought forward first.
+std::optional<DWORD> ForegroundProcess() {
+    if (std::optional<RegistryEntry> holder = ReadEntry(ReadForeground())) return holder->pid;
+    for (const RegistryEntry& entry : ListEntries()) {
+        if (!entry.visible || !entry.activates) continue;
+        auto withPopups = reinterpret_cast<std::uintptr_t>(entry.handle) | 1u;
+        if (!SetForegroundWindow(reinterpret_cast<HWND>(withPopups))) return std::nullopt;
+        return entry.pid;
+    }
+    return std::nullopt;
+}
+
 bool SendToForeground(std::uint32_t message, std::uint32_t code, std::uint32_t lParam) {
-    std::optional<RegistryEntry> holder = ReadEntry(ReadForeground());
+    std::optional<DWORD> holder = ForegroundProcess();
     if (!holder) return false;
     KeyPayload key{message, code, lParam, 0};
-    return device::SendDatagram(holder->pid, device::datagram::kKeyInput, Bytes(key));
+    return device::SendDatagram(*holder, device::datagram::kKeyInput, Bytes(key));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Registry files are written to a temporary name and renamed into place, so a reader sees a
 // whole entry or none. An entry is text: "pid=", "start=", "visible=", "class=", "rect=" (left
-// top right bottom) and "z=" lines, then "title=" and the title (UTF-8) to the end of the file.
+// top right bottom), "z=" and "activates=" lines, then "title=" and the title (UTF-8) to the end
+// of the file.
 #include "window_registry.h"
 
 #include <algorithm>
@@ -85,10 +86,11 @@ bool ParseRect(std::string_view text, RECT& rect) {
 std::optional<RegistryEntry> ParseEntry(HWND handle, std::string_view text) {
     RegistryEntry entry;
     entry.handle = handle;
-    std::string_view pid, start, visible, className, rect, z;
+    std::string_view pid, start, visible, className, rect, z, activates;
     if (!TakeLine(text, "pid", pid) || !TakeLine(text, "start", start) ||
         !TakeLine(text, "visible", visible) || !TakeLine(text, "class", className) ||
-        !TakeLine(text, "rect", rect) || !TakeLine(text, "z", z) || text.substr(0, 6) != "title=") {
+        !TakeLine(text, "rect", rect) || !TakeLine(text, "z", z) ||
+        !TakeLine(text, "activates", activates) || text.substr(0, 6) != "title=") {
         return std::nullopt;
     }
     if (!ParseNumber(pid, entry.pid) || !ParseNumber(start, entry.startStamp) ||
@@ -96,6 +98,7 @@ std::optional<RegistryEntry> ParseEntry(HWND handle, std::string_view text) {
         return std::nullopt;
     }
     entry.visible = visible == "1";
+    entry.activates = activates == "1";
     entry.className = device::ToUtf16(className);
     entry.title = device::ToUtf16(text.substr(6));
     return entry;
@@ -111,7 +114,9 @@ std::string FormatEntry(const Window& window) {
            "\nvisible=" + ((window.style & WS_VISIBLE) ? "1" : "0") + "\nclass=" + className +
            "\nrect=" + std::to_string(window.rect.left) + " " + std::to_string(window.rect.top) +
            " " + std::to_string(window.rect.right) + " " + std::to_string(window.rect.bottom) +
-           "\nz=" + std::to_string(window.zStamp) + "\ntitle=" + device::ToUtf8(window.text);
+           "\nz=" + std::to_string(window.zStamp) +
+           "\nactivates=" + ((window.exStyle & WS_EX_NOACTIVATE) ? "0" : "1") +
+           "\ntitle=" + device::ToUtf8(window.text);
 }
 
 // The entry behind a file name, if the name is a handle and the file a well-formed entry of

@@ -18,6 +18,7 @@ struct RegistryEntry {
     DWORD pid = 0;
     std::uint64_t startStamp = 0;
     bool visible = false;
+    bool activates = true;  // not WS_EX_NOACTIVATE
     RECT rect{};
     std::uint64_t zStamp = 0;
     std::u16string className;
