@@ -7,7 +7,6 @@
 #include "activation.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 
 #include "device/channel.h"
@@ -71,14 +70,12 @@ HWND ForeignToActivate() {
     return nullptr;
 }
 
-// The last window of this process that could hold the foreground is leaving it: the window of
-// another process in front comes forward with its last active pop-up and takes it; with none,
-// the device has no foreground window.
+// The last window of this process that could hold the foreground is leaving it: the device has
+// no foreground window until the window of another process in front, asked to, takes it.
 void PassForegroundOn() {
     State().background = true;
-    HWND next = ForeignToActivate();
-    auto withPopups = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(next) | 1u);
-    if (next == nullptr || !RequestForeground(withPopups)) WriteForeground(nullptr);
+    WriteForeground(nullptr);
+    if (HWND next = ForeignToActivate()) RequestForegroundHandOver(next);
 }
 
 // Back in the foreground, the window that had the focus gets it again unless the activated

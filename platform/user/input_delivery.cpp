@@ -3,7 +3,6 @@
 //   kTap       i32 x, i32 y (screen coordinates)
 // The receiving process queues the messages as input, so they come after posted messages and
 // before painting, for its window with the focus (else its active window).
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -13,6 +12,7 @@
 #include "device/input.h"
 #include "device/user.h"
 #include "message_queue.h"
+#include "remote_requests.h"
 #include "user_state.h"
 #include "window_geometry.h"
 #include "window_registry.h"
@@ -92,8 +92,11 @@ std::optional<DWORD> ForegroundProcess() {
     if (std::optional<RegistryEntry> holder = ReadEntry(ReadForeground())) return holder->pid;
     for (const RegistryEntry& entry : ListEntries()) {
         if (!entry.visible || !entry.activates) continue;
-        auto withPopups = reinterpret_cast<std::uintptr_t>(entry.handle) | 1u;
-        if (!SetForegroundWindow(reinterpret_cast<HWND>(withPopups))) return std::nullopt;
+        if (entry.pid == device::CurrentProcess().pid) {
+            SetForegroundWindow(entry.handle);
+        } else if (!RequestForegroundHandOver(entry.handle)) {
+            return std::nullopt;
+        }
         return entry.pid;
     }
     return std::nullopt;

@@ -1,7 +1,8 @@
 // Datagram payloads, fixed little-endian layouts (the device's processes share one host):
 //   kPostMessage   u64 window, u32 message, u32 zero, u64 wParam, i64 lParam   (32 bytes)
 //   kShowWindow    u64 window, i32 command, u32 zero                           (16 bytes)
-//   kSetForeground u64 window (bit 0: with its owned pop-ups)                  (8 bytes)
+//   kSetForeground u64 window (bit 0: with its owned pop-ups; bit 1: a hand-over,  (8 bytes)
+//                  taken only while no live window holds the foreground)
 //   kQuit          i32 exit code, u32 zero                                     (8 bytes)
 //   kForegroundLost u64 window, the sender's window now in the foreground       (8 bytes)
 // A received payload is dropped unless its size is exact, the zero words are zero, the window
@@ -87,12 +88,24 @@ void OnShow(DWORD, std::span<const std::byte> bytes) {
     ShowWindow(window->handle, show->command);
 }
 
+constexpr std::uint64_t kWithPopups = 1;
+constexpr std::uint64_t kHandOver = 2;
+
+// A window that still holds the device's foreground: one of this process's, or one whose owner
+// runs.
+bool ForegroundHeld() {
+    HWND holder = ReadForeground();
+    return holder != nullptr && (FindLocal(holder) != nullptr || ReadEntry(holder).has_value());
+}
+
 void OnForeground(DWORD, std::span<const std::byte> bytes) {
     std::optional<ForegroundPayload> foreground = Parse<ForegroundPayload>(bytes);
     if (!foreground) return;
-    Window* window = Addressable(foreground->window & ~std::uint64_t{1});
+    Window* window = Addressable(foreground->window & ~(kWithPopups | kHandOver));
     if (window == nullptr || window->IsChild()) return;
-    SetForegroundWindow(ToHandle(foreground->window));
+    // A hand-over is stale once a window took the foreground meanwhile.
+    if ((foreground->window & kHandOver) != 0 && ForegroundHeld()) return;
+    SetForegroundWindow(ToHandle(foreground->window & ~kHandOver));
 }
 
 void OnQuit(DWORD, std::span<const std::byte> bytes) {
@@ -146,6 +159,13 @@ bool RequestForeground(HWND window) {
     std::optional<DWORD> owner = ForeignOwner(ToHandle(value & ~std::uint64_t{1}));
     if (!owner) return false;
     ForegroundPayload foreground{value};
+    return device::SendDatagram(*owner, device::datagram::kSetForeground, Bytes(foreground));
+}
+
+bool RequestForegroundHandOver(HWND window) {
+    std::optional<DWORD> owner = ForeignOwner(window);
+    if (!owner) return false;
+    ForegroundPayload foreground{FromHandle(window) | kWithPopups | kHandOver};
     return device::SendDatagram(*owner, device::datagram::kSetForeground, Bytes(foreground));
 }
 

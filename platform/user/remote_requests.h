@@ -17,6 +17,9 @@ void RegisterRemoteRequestHandlers();
 device::SendOutcome RequestPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool RequestShow(HWND window, int command);
 bool RequestForeground(HWND window);  // bit 0 of the handle may be set
+// Passes the foreground, which no live window holds, to `window` with its last active pop-up;
+// its process ignores it if a window has taken the foreground by the time it arrives.
+bool RequestForegroundHandOver(HWND window);
 
 // Tells the device process `pid` that `foreground`, a window of this process, took the device's
 // foreground from it.

@@ -8,11 +8,13 @@
 
 #include "handleapi.h"
 #include "processthreadsapi.h"
+#include "synchapi.h"
 #include "tmail_device.h"
 #include "winuser.h"
 
 namespace {
 
+constexpr DWORD kEndWaitMs = 60000;
 const std::string kHomeList = "\"id\": 1004, ";  // the home screen's program list
 
 class HandOverTest : public TmailTest {
@@ -73,13 +75,18 @@ TEST_P(ProgramLeavesTest, TheHomeScreenTakesTheKeysAgain) {
     ASSERT_GT(home, 0);
     const int tmail = StartList(home);
     ASSERT_GT(tmail, 0);
+    // The process's real end, not only its leaving the process list: a start before it would
+    // find its single-instance mutex still held.
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(tmail));
+    ASSERT_NE(process, nullptr);
 
     if (GetParam().back) {
         Keys({"back"});
     } else {
         EndProcess(tmail);
     }
-    ASSERT_TRUE(Await([&] { return !Running(tmail); }));
+    EXPECT_EQ(WaitForSingleObject(process, kEndWaitMs), WAIT_OBJECT_0);
+    CloseHandle(process);
     if (GetParam().back) {
         EXPECT_TRUE(HomeListFocused(home));
     }
