@@ -24,12 +24,8 @@ class MeterClockTest : public MeterTest {
     void SendWithTheClockSetBack() {
         ASSERT_EQ(Devicectl({"clock", "set", "2026-05-20 10:00:00"}).status, 0);
         SendSms("May");
-        ASSERT_TRUE(Await([&] {
-            for (const Window& w : WindowsTitled("Update Time")) {
-                if (w.visible) return true;
-            }
-            return false;
-        })) << "the Time change dialog did not appear";
+        ASSERT_TRUE(AwaitWindowTakingKeys("Update Time", false).has_value())
+            << "the Time change dialog did not appear";
         const auto record = Counter();
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->lifetimeTotal, 1) << "the send is booked once the dialog has closed";

@@ -67,6 +67,7 @@ std::vector<Window> ParseWindows(const std::string& json) {
         w.text = Field(object, "text");
         w.pid = Number(Field(object, "pid"));
         w.visible = Field(object, "visible") == "true";
+        w.focused = Field(object, "focused") == "true";
         const std::string z = Field(object, "z");
         w.z = z.empty() ? 0 : std::stoi(z);
         windows.push_back(w);
@@ -164,15 +165,30 @@ unsigned MeterTest::AwaitResident() {
     return pid;
 }
 
-std::optional<Window> MeterTest::AwaitMainWindow() {
-    std::optional<Window> main;
-    Await([&] {
-        for (const Window& w : WindowsTitled("Quorvel")) {
-            if (w.visible && w.owner == "null") main = w;
+std::optional<Window> MeterTest::AwaitWindowTakingKeys(const std::string& title, bool unowned) {
+    std::optional<Window> found;
+    // Visible is not enough: a window takes keys once it is in front and a control of its
+    // process has the focus, which the dialog gives it after its initialisation.
+    const bool ready = Await([&] {
+        found.reset();
+        const std::vector<Window> all = Windows();
+        for (const Window& w : all) {
+            if (w.parent == "null" && w.text == title && w.visible &&
+                (!unowned || w.owner == "null")) {
+                found = w;
+            }
         }
-        return main.has_value();
+        if (!found) return false;
+        for (const Window& w : all) {
+            if (w.pid == found->pid && w.focused) return true;
+        }
+        return false;
     });
-    return main;
+    return ready ? found : std::nullopt;
+}
+
+std::optional<Window> MeterTest::AwaitMainWindow() {
+    return AwaitWindowTakingKeys("Quorvel", true);
 }
 
 std::optional<Window> MeterTest::OpenMainWindow() {

@@ -24,6 +24,7 @@ struct Window {
     std::string handle, owner, parent, className, text;
     unsigned pid = 0;
     bool visible = false;
+    bool focused = false;
     int z = 0;
 };
 
@@ -63,6 +64,9 @@ class MeterTest : public test_support::TempDeviceTest {
     // Waits until one meter is resident: its receiver window exists. That meter's pid, or 0.
     unsigned AwaitResident();
     // Waits until a visible main window titled "Quorvel" exists; it, or nothing.
+    // The visible top-level window titled `title` (with `unowned`, one without an owner) once
+    // its process has a focused window, so that keys reach it; none after the patience.
+    std::optional<Window> AwaitWindowTakingKeys(const std::string& title, bool unowned);
     std::optional<Window> AwaitMainWindow();
 
     // A second launch that opens the resident's main window; the main window, or nothing.
