@@ -66,27 +66,30 @@ LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The running instance's receiver, waited for while that instance is still starting.
-HWND FindReceiver() {
-    for (DWORD waited = 0;; waited += kReceiverPollMs) {
-        if (HWND receiver = FindWindowW(kReceiverClass, nullptr)) return receiver;
-        if (waited >= kReceiverWaitMs) return nullptr;
-        Sleep(kReceiverPollMs);
-    }
+// Takes the single-instance name afresh: true when no other process holds it (any more).
+bool TakeInstanceName() {
+    if (instanceMutex != nullptr) CloseHandle(instanceMutex);
+    instanceMutex = CreateMutexW(nullptr, TRUE, kMutexName);
+    return instanceMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
 }  // namespace
 
+// While the holder of the name is still starting there is no receiver yet; while it is ending
+// there is none any more and the name comes free, and this start becomes the instance.
 bool HandOverToRunningInstance(const std::u16string& commandLine) {
-    instanceMutex = CreateMutexW(nullptr, TRUE, kMutexName);
-    if (instanceMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    HWND receiver = FindReceiver();
-    if (receiver == nullptr) return true;  // an instance that never comes up: leave it be
-    const DWORD pid = GetCurrentProcessId();
-    if (WriteHandOver(pid, commandLine)) {
-        PostMessageW(receiver, WM_TMAIL_HAND_OVER, pid, 0);
+    for (DWORD waited = 0;; waited += kReceiverPollMs) {
+        if (TakeInstanceName()) return false;
+        if (HWND receiver = FindWindowW(kReceiverClass, nullptr)) {
+            const DWORD pid = GetCurrentProcessId();
+            if (WriteHandOver(pid, commandLine)) {
+                PostMessageW(receiver, WM_TMAIL_HAND_OVER, pid, 0);
+            }
+            return true;
+        }
+        if (waited >= kReceiverWaitMs) return true;  // an instance that never comes up
+        Sleep(kReceiverPollMs);
     }
-    return true;
 }
 
 bool CreateHandOverReceiver(HINSTANCE instance, RequestHandler onRequest) {

@@ -160,6 +160,19 @@ TEST_F(TmailAppTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
     EXPECT_FALSE(AwaitMessage({"\"folder\":\"Drafts\"", "handed over"}).empty());
 }
 
+// A start while the holder of the single-instance name owns no receiver (it is starting, or
+// ending) waits; once the holder has gone, that start is the instance and shows its list.
+TEST_F(TmailAppTest, AStartWhileTheNameIsHeldWithoutAReceiverTakesOverWhenTheHolderEnds) {
+    const int holder = StartMutexHolder("TMAIL_SINGLE_INSTANCE");
+    ASSERT_GT(holder, 0);
+    const int start = StartTmail({"-service", "SMS"});
+    ASSERT_GT(start, 0);
+    EndProcess(holder);
+    ASSERT_FALSE(AwaitWindow({"Inbox ("}).empty()) << "the waiting start never became the instance";
+    EXPECT_TRUE(Running(start));
+    EndProcess(start);
+}
+
 TEST_F(TmailAppTest, AReceivedMessageAppearsUnreadAndReadingItClearsTheFlag) {
     StartList();
     ASSERT_EQ(Devicectl({"sms", "receive", "--from", "+15550199", "are you there?"}).status, 0);

@@ -74,6 +74,20 @@ int TmailTest::StartTmail(const std::vector<std::string>& args) {
     return std::stoi(run.out);
 }
 
+int TmailTest::StartMutexHolder(const std::string& name) {
+    test_support::ToolRun installed = Devicectl({"install", MUTEX_HOLDER_PROGRAM, "\\Windows"});
+    if (installed.status != 0) {
+        ADD_FAILURE() << installed.err;
+        return -1;
+    }
+    test_support::ToolRun run = Devicectl({"run", "\\Windows\\mutex_holder.exe", name});
+    if (run.status != 0) {
+        ADD_FAILURE() << run.err;
+        return -1;
+    }
+    return std::stoi(run.out);
+}
+
 bool TmailTest::Running(int pid) {
     return Contains(Devicectl({"ps", "--json"}).out, "\"pid\": " + std::to_string(pid) + ",");
 }

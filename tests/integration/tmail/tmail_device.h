@@ -22,6 +22,8 @@ class TmailTest : public test_support::TempDeviceTest {
     test_support::ToolRun Devicectl(std::vector<std::string> args);
     // Starts tmail.exe with `args` through devicectl run; its process id, or -1.
     int StartTmail(const std::vector<std::string>& args);
+    // Starts a program that holds the mutex `name` and owns no window; its process id, or -1.
+    int StartMutexHolder(const std::string& name);
     // Ends the process and waits until the device no longer lists it.
     void EndProcess(int pid);
     bool Running(int pid);
