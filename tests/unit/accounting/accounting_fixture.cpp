@@ -13,18 +13,6 @@
 
 namespace fs = std::filesystem;
 
-SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second, int millisecond) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    t.wMilliseconds = static_cast<WORD>(millisecond);
-    return t;
-}
-
 CounterRecord RecordOn(int year, int month, int day, int billingDay) {
     CounterRecord record{};
     record.year = year;

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "accounting/counter_record.h"
+#include "system_time.h"
 #include "temp_device_test.h"
 #include "windows.h"
-
-SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-              int millisecond = 0);
 
 // A record with the stored date, billing day and distinct totals, for comparisons.
 CounterRecord RecordOn(int year, int month, int day, int billingDay);

@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "commctrl_fixture.h"
+#include "system_time.h"
 
 namespace {
 
 using commctrl::DateFields;
 using commctrl::FieldKind;
-
-SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    auto w = [](int n) { return static_cast<WORD>(n); };
-    return SYSTEMTIME{w(year), w(month), 0, w(day), w(hour), w(minute), w(second), 0};
-}
 
 std::string Show(const SYSTEMTIME& t) {
     char text[40];

@@ -33,7 +33,7 @@ class DialogFaultTest : public ScreenDialogTest, public ::testing::WithParamInte
 TEST_P(DialogFaultTest, EndsAtOnceWithNothingShown) {
     const FaultCase& c = GetParam();
     OpenMainWindowStandIn();
-    StartFrom(MidPeriodRecord(), Time(2007, 2, 10, 12, 0, 0));
+    StartFrom(MidPeriodRecord(), At(2007, 2, 10, 12, 0, 0));
     device::FailNextShellCall(c.fault);
     EXPECT_EQ(RunDialog(c.dialog, c.proc), 0);
     EXPECT_FALSE(DialogWasShown());
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Through the billing check: the failed dialog leaves the record as it was, and the next
 // check on the early clock opens it again.
 TEST_F(ScreenDialogTest, AFailedTimeChangeDialogOpensAgainOnTheNextEarlyCheck) {
-    StartFrom(MidPeriodRecord(), Time(2007, 2, 10, 12, 0, 0));
+    StartFrom(MidPeriodRecord(), At(2007, 2, 10, 12, 0, 0));
     static int opened = 0;
     opened = 0;
     SetScreenHooks(ScreenHooks{TimeChangeDialogOpen, BringTimeChangeDialogToFront,

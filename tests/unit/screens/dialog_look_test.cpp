@@ -52,7 +52,7 @@ TEST_P(DialogLookTest, ShowsItsControls) {
     TearDown();
     StartDevice(c.profile, c.profileLines);
     if (c.mainWindowOpen) OpenMainWindowStandIn();
-    StartFrom(MidPeriodRecord(), Time(2007, 2, 10, 12, 34, 56));
+    StartFrom(MidPeriodRecord(), At(2007, 2, 10, 12, 34, 56));
     Play({Check([&c] {
               HWND dialog = CurrentDialog();
               UpdateWindow(dialog);

@@ -260,18 +260,6 @@ void ExpectRecordEverywhere(const CounterRecord& want) {
         << "in counter.dat";
 }
 
-SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(year);
-    time.wMonth = static_cast<WORD>(month);
-    time.wDay = static_cast<WORD>(day);
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    time.wMilliseconds = static_cast<WORD>(milliseconds);
-    return time;
-}
-
 std::string DescribeTime(const SYSTEMTIME& time) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", time.wYear, time.wMonth,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounting/counter_record.h"
+#include "system_time.h"
 #include "temp_device.h"
 #include "windows.h"
 
@@ -105,8 +106,6 @@ std::string DescribeRecord(const CounterRecord& record);
 // The record in memory and the one in counter.dat are both `want`.
 void ExpectRecordEverywhere(const CounterRecord& want);
 
-SYSTEMTIME Time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                int milliseconds = 0);
 std::string DescribeTime(const SYSTEMTIME& time);
 std::string DescribeDate(const CounterRecord& record);
 

@@ -37,7 +37,7 @@ class OptionsDialogTest : public ScreenDialogTest {
     void SetUp() override {
         ScreenDialogTest::SetUp();
         OpenMainWindowStandIn();
-        StartFrom(MidPeriodRecord(), Time(2007, 3, 22, 10, 0, 0));
+        StartFrom(MidPeriodRecord(), At(2007, 3, 22, 10, 0, 0));
     }
 
     INT_PTR Run(std::vector<Step> script) {

@@ -50,7 +50,7 @@ SYSTEMTIME Now() {
 }
 
 // Early: the stored date is 20 March 2007 with billing day 15, the clock 10 February.
-const SYSTEMTIME kEarlyClock = Time(2007, 2, 10, 12, 0, 0);
+const SYSTEMTIME kEarlyClock = At(2007, 2, 10, 12, 0, 0);
 
 class TimeChangeDialogTest : public ScreenDialogTest {
   protected:
@@ -118,21 +118,21 @@ TEST_P(TimeChangeUpdateTest, SetsTheClockAndChecksThePeriodAgain) {
 // The date picker's time part and the time picker's date part play no part.
 INSTANTIATE_TEST_SUITE_P(
     TimeChange, TimeChangeUpdateTest,
-    ::testing::Values(UpdateCase{"inside_the_period", Time(2007, 3, 25, 23, 59, 58, 700),
-                                 Time(1999, 12, 31, 8, 30, 15, 400), Time(2007, 3, 25, 8, 30, 15),
+    ::testing::Values(UpdateCase{"inside_the_period", At(2007, 3, 25, 23, 59, 58, 700),
+                                 At(1999, 12, 31, 8, 30, 15, 400), At(2007, 3, 25, 8, 30, 15),
                                  false},
-                      UpdateCase{"still_early", Time(2007, 3, 1, 6, 0, 0),
-                                 Time(2030, 1, 1, 21, 5, 9), Time(2007, 3, 1, 21, 5, 9), true},
-                      UpdateCase{"two_periods_on", Time(2007, 5, 20, 0, 0, 0),
-                                 Time(2007, 2, 10, 0, 0, 1), Time(2007, 5, 20, 0, 0, 1), true}),
+                      UpdateCase{"still_early", At(2007, 3, 1, 6, 0, 0), At(2030, 1, 1, 21, 5, 9),
+                                 At(2007, 3, 1, 21, 5, 9), true},
+                      UpdateCase{"two_periods_on", At(2007, 5, 20, 0, 0, 0),
+                                 At(2007, 2, 10, 0, 0, 1), At(2007, 5, 20, 0, 0, 1), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimeChangeDialogTest, ApplyPickedTimeTakesTheDateFromOnePickerAndTheTimeFromTheOther) {
     CheckWith({Check([] {
-                   Pick(IDC_DATE_PICKER, Time(2008, 2, 29, 23, 59, 59, 999));
-                   Pick(IDC_TIME_PICKER, Time(1999, 12, 31, 0, 0, 1, 500));
+                   Pick(IDC_DATE_PICKER, At(2008, 2, 29, 23, 59, 59, 999));
+                   Pick(IDC_TIME_PICKER, At(1999, 12, 31, 0, 0, 1, 500));
                    ApplyPickedTime(appContext.timeChangeDialog);
-                   EXPECT_EQ(DescribeTime(Now()), DescribeTime(Time(2008, 2, 29, 0, 0, 1)));
+                   EXPECT_EQ(DescribeTime(Now()), DescribeTime(At(2008, 2, 29, 0, 0, 1)));
                    EXPECT_EQ(counterRecord.periodTotal, 40);  // the clock only
                }),
                Key(VK_TSOFT2)});
@@ -147,7 +147,7 @@ TEST_F(TimeChangeDialogTest, TheTimePickerShowsHoursMinutesAndSeconds) {
                    SendMessageW(picker, WM_CHAR, u'8', 1);
                }),
                Key(VK_TSOFT1)});
-    EXPECT_EQ(DescribeTime(Now()), DescribeTime(Time(2007, 2, 10, 8, 0, 0)));
+    EXPECT_EQ(DescribeTime(Now()), DescribeTime(At(2007, 2, 10, 8, 0, 0)));
 }
 
 TEST_F(TimeChangeDialogTest, CancelWithoutTheMainWindowResetsAndSavesOnly) {

@@ -19,14 +19,14 @@ std::u16string MainText(int id) {
 
 TEST_F(ScreenDialogTest, CancelOverTheOpenMainWindowShowsTheZeroedFigures) {
     InstallScreenHooks();
-    StartFrom(MidPeriodRecord(), Time(2007, 3, 20, 9, 0, 0));
+    StartFrom(MidPeriodRecord(), At(2007, 3, 20, 9, 0, 0));
     HWND timeChange = nullptr;
     Play({Check([this] {
               EXPECT_EQ(MainText(IDC_MONTH), u"Month: 40 / 500");
               EXPECT_EQ(MainText(IDC_LAST_MONTH), u"Last Month: 30");
               // The clock set back into February; the next check point (a moved message,
               // say) finds it before the period. The steps after run in the dialog it opens.
-              device_->FreezeClock(Time(2007, 2, 10, 12, 0, 0));
+              device_->FreezeClock(At(2007, 2, 10, 12, 0, 0));
               CheckBillingPeriod();
           }),
           Check([&timeChange] {
