@@ -134,18 +134,8 @@ INT_PTR CALLBACK ComposerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case WM_COMMAND:
             OnCommand(dialog, LOWORD(wParam));
             return TRUE;
-        case WM_HOTKEY:
-            if (HIWORD(lParam) == VK_TBACK) Leave(dialog);
-            return TRUE;
-        case WM_TMAIL_LEAVE:
-            CloseScreenMenu(dialog);
-            Leave(dialog);
-            return TRUE;
-        case WM_DESTROY:
-            if (OpenChildScreen() == dialog) SetOpenChildScreen(nullptr);
-            return FALSE;
         default:
-            return FALSE;
+            return ChildScreenMessage(dialog, message, lParam, Leave).value_or(FALSE);
     }
 }
 

@@ -120,18 +120,10 @@ INT_PTR CALLBACK ReaderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                     break;
             }
             return TRUE;
-        case WM_HOTKEY:
-            if (HIWORD(lParam) == VK_TBACK) Leave(dialog, ReaderChoice::kDone);
-            return TRUE;
-        case WM_TMAIL_LEAVE:
-            CloseScreenMenu(dialog);
-            Leave(dialog, ReaderChoice::kDone);
-            return TRUE;
-        case WM_DESTROY:
-            if (OpenChildScreen() == dialog) SetOpenChildScreen(nullptr);
-            return FALSE;
         default:
-            return FALSE;
+            return ChildScreenMessage(dialog, message, lParam,
+                                      [](HWND screen) { Leave(screen, ReaderChoice::kDone); })
+                .value_or(FALSE);
     }
 }
 

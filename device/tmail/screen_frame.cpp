@@ -84,6 +84,24 @@ void SetOpenChildScreen(HWND screen) {
     openChild = screen;
 }
 
+std::optional<INT_PTR> ChildScreenMessage(HWND dialog, UINT message, LPARAM lParam,
+                                          void (*leave)(HWND)) {
+    switch (message) {
+        case WM_HOTKEY:
+            if (HIWORD(lParam) == VK_TBACK) leave(dialog);
+            return TRUE;
+        case WM_TMAIL_LEAVE:
+            CloseScreenMenu(dialog);
+            leave(dialog);
+            return TRUE;
+        case WM_DESTROY:
+            if (OpenChildScreen() == dialog) SetOpenChildScreen(nullptr);
+            return FALSE;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::u16string DialogItemText(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
     if (item == nullptr) return {};

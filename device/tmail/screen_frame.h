@@ -3,6 +3,7 @@
 // the one child screen open over the list, and the caption of message boxes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "windows.h"
@@ -27,6 +28,11 @@ int ScaledPixels(int at96);
 // The child screen (reader or composer) open over the list, or null.
 HWND OpenChildScreen();
 void SetOpenChildScreen(HWND screen);
+
+// What a child screen answers like every other: Back and a request to leave call `leave`, and
+// its end forgets it as the open child screen. The answer, or none for any other message.
+std::optional<INT_PTR> ChildScreenMessage(HWND dialog, UINT message, LPARAM lParam,
+                                          void (*leave)(HWND));
 
 std::u16string DialogItemText(HWND dialog, int id);
 
