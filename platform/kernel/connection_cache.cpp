@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "device/process_wide.h"
 #include "process_table.h"
 #include "socket_address.h"
 
@@ -46,17 +47,9 @@ int ConnectionCache::Connect(DWORD pid) {
     return fd;
 }
 
-namespace {
-ConnectionCache* cache = nullptr;
-}  // namespace
-
-void ConnectionCache::Reset(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        cache = new ConnectionCache;  // the parent's sockets and lock stay as they were
-        return;
-    }
-    std::lock_guard guard(cache->lock_);
-    cache->CloseAll();
+void ConnectionCache::OnRootChanged() {
+    std::lock_guard guard(lock_);
+    CloseAll();
 }
 
 void ConnectionCache::CloseAll() {
@@ -65,13 +58,7 @@ void ConnectionCache::CloseAll() {
 }
 
 ConnectionCache& Connections() {
-    static const bool ready = [] {
-        cache = new ConnectionCache;  // lives to the end of the process
-        device::OnProcessReset(&ConnectionCache::Reset);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *cache;
+    return device::ProcessWide<ConnectionCache>();
 }
 
 }  // namespace kernel::proc

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "device/channel.h"
-#include "device/process_reset.h"
+#include "device/process_wide.h"
 #include "host_process.h"
 
 namespace kernel::proc {
@@ -17,35 +17,25 @@ namespace {
 
 constexpr std::size_t kMaxWatched = 128;
 
+void CloseAll(std::map<std::pair<DWORD, std::uint64_t>, int>& pidfds) {
+    for (const auto& [key, fd] : pidfds) ::close(fd);
+    pidfds.clear();
+}
+
+// A process-wide object (device/process_wide.h): empty in a forked child, emptied when the
+// device root changes.
 struct Watched {
     std::mutex lock;
     std::map<std::pair<DWORD, std::uint64_t>, int> pidfds;  // by pid and start stamp
+
+    void OnRootChanged() {
+        std::lock_guard guard(lock);
+        CloseAll(pidfds);
+    }
 };
 
-Watched* watched = nullptr;
-
-void CloseAll(Watched& w) {
-    for (const auto& [key, fd] : w.pidfds) ::close(fd);
-    w.pidfds.clear();
-}
-
-void ResetWatched(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        watched = new Watched;  // the parent's pidfds and lock stay as they were
-        return;
-    }
-    std::lock_guard guard(watched->lock);
-    CloseAll(*watched);
-}
-
 Watched& Table() {
-    static const bool ready = [] {
-        watched = new Watched;  // lives to the end of the process
-        device::OnProcessReset(ResetWatched);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *watched;
+    return device::ProcessWide<Watched>();
 }
 
 bool Running(int pidfd) {
@@ -77,7 +67,7 @@ bool IsProcessRunning(DWORD pid, std::uint64_t startStamp) {
         ::close(pidfd);
         return false;
     }
-    if (w.pidfds.size() >= kMaxWatched) CloseAll(w);
+    if (w.pidfds.size() >= kMaxWatched) CloseAll(w.pidfds);
     w.pidfds.emplace(key, pidfd);
     return true;
 }

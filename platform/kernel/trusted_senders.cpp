@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "device/process_wide.h"
 #include "host_process.h"
 #include "process_table.h"
 
@@ -43,17 +44,9 @@ void TrustedSenders::Remember(pid_t sender, std::uint64_t stamp) {
     pidfds_.emplace(sender, pidfd);
 }
 
-namespace {
-TrustedSenders* senders = nullptr;
-}  // namespace
-
-void TrustedSenders::Reset(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        senders = new TrustedSenders;  // the parent's pidfds and lock stay as they were
-        return;
-    }
-    std::lock_guard guard(senders->lock_);
-    senders->CloseAll();
+void TrustedSenders::OnRootChanged() {
+    std::lock_guard guard(lock_);
+    CloseAll();
 }
 
 void TrustedSenders::CloseAll() {
@@ -62,13 +55,7 @@ void TrustedSenders::CloseAll() {
 }
 
 TrustedSenders& Trusted() {
-    static const bool ready = [] {
-        senders = new TrustedSenders;  // lives to the end of the process
-        device::OnProcessReset(&TrustedSenders::Reset);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *senders;
+    return device::ProcessWide<TrustedSenders>();
 }
 
 }  // namespace kernel::proc

@@ -10,8 +10,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "device/process_reset.h"
-
 namespace kernel::proc {
 
 class TrustedSenders {
@@ -20,20 +18,20 @@ class TrustedSenders {
     // checked any more: a launch that posts and exits at once).
     bool IsTrusted(pid_t sender);
 
+    void OnRootChanged();
+
   private:
     static constexpr std::size_t kMaxSenders = 64;
 
     void Remember(pid_t sender, std::uint64_t stamp);
-    static void Reset(device::ResetCause cause);
     void CloseAll();
 
     std::mutex lock_;
     std::unordered_map<pid_t, int> pidfds_;
-
-    friend TrustedSenders& Trusted();
 };
 
-// The process-wide record.
+// The process-wide record (device/process_wide.h): empty in a forked child, emptied when the
+// device root changes.
 TrustedSenders& Trusted();
 
 }  // namespace kernel::proc
