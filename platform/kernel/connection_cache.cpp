@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "device/process_wide.h"
 #include "process_table.h"
 #include "socket_address.h"
 
@@ -13,25 +12,17 @@ namespace kernel::proc {
 
 int ConnectionCache::Get(DWORD pid, bool reuse) {
     std::lock_guard guard(lock_);
-    auto it = sockets_.find(pid);
-    if (it != sockets_.end()) {
-        if (reuse) return it->second;
-        ::close(it->second);
-        sockets_.erase(it);
-    }
+    const int held = sockets_.Find(pid);
+    if (held >= 0 && reuse) return held;
+    sockets_.Drop(pid);
     const int fd = Connect(pid);
-    if (fd < 0) return -1;
-    if (sockets_.size() >= kMaxConnections) CloseAll();
-    sockets_.emplace(pid, fd);
+    if (fd >= 0) sockets_.Add(pid, fd);
     return fd;
 }
 
 void ConnectionCache::Forget(DWORD pid) {
     std::lock_guard guard(lock_);
-    auto it = sockets_.find(pid);
-    if (it == sockets_.end()) return;
-    ::close(it->second);
-    sockets_.erase(it);
+    sockets_.Drop(pid);
 }
 
 int ConnectionCache::Connect(DWORD pid) {
@@ -49,16 +40,7 @@ int ConnectionCache::Connect(DWORD pid) {
 
 void ConnectionCache::OnRootChanged() {
     std::lock_guard guard(lock_);
-    CloseAll();
-}
-
-void ConnectionCache::CloseAll() {
-    for (const auto& [pid, fd] : sockets_) ::close(fd);
-    sockets_.clear();
-}
-
-ConnectionCache& Connections() {
-    return device::ProcessWide<ConnectionCache>();
+    sockets_.Clear();
 }
 
 }  // namespace kernel::proc

@@ -5,8 +5,9 @@
 #include <sys/types.h>
 
 #include <mutex>
-#include <unordered_map>
 
+#include "descriptor_map.h"
+#include "device/process_wide.h"
 #include "windef.h"
 
 namespace kernel::proc {
@@ -24,16 +25,14 @@ class ConnectionCache {
     void OnRootChanged();
 
   private:
-    static constexpr std::size_t kMaxConnections = 64;
-
     static int Connect(DWORD pid);
-    void CloseAll();
 
     std::mutex lock_;
-    std::unordered_map<DWORD, int> sockets_;
+    DescriptorMap<DWORD, 64> sockets_;
 };
 
-// The process-wide cache.
-ConnectionCache& Connections();
+inline ConnectionCache& Connections() {
+    return device::ProcessWide<ConnectionCache>();
+}
 
 }  // namespace kernel::proc

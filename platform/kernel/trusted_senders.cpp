@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "device/process_wide.h"
 #include "host_process.h"
 #include "process_table.h"
 
@@ -21,11 +20,10 @@ bool IsRunning(int pidfd) {
 
 bool TrustedSenders::IsTrusted(pid_t sender) {
     std::lock_guard guard(lock_);
-    auto it = pidfds_.find(sender);
-    if (it != pidfds_.end()) {
-        if (IsRunning(it->second)) return true;
-        ::close(it->second);  // ended: the pid may be someone else's now
-        pidfds_.erase(it);
+    const int held = pidfds_.Find(sender);
+    if (held >= 0) {
+        if (IsRunning(held)) return true;
+        pidfds_.Drop(sender);  // ended: the pid may be someone else's now
     }
     const auto stamp = FindProcessStamp(static_cast<DWORD>(sender));
     if (!stamp) return !IsHostProcessRunning(sender);
@@ -40,22 +38,12 @@ void TrustedSenders::Remember(pid_t sender, std::uint64_t stamp) {
         ::close(pidfd);
         return;
     }
-    if (pidfds_.size() >= kMaxSenders) CloseAll();
-    pidfds_.emplace(sender, pidfd);
+    pidfds_.Add(sender, pidfd);
 }
 
 void TrustedSenders::OnRootChanged() {
     std::lock_guard guard(lock_);
-    CloseAll();
-}
-
-void TrustedSenders::CloseAll() {
-    for (const auto& [pid, fd] : pidfds_) ::close(fd);
-    pidfds_.clear();
-}
-
-TrustedSenders& Trusted() {
-    return device::ProcessWide<TrustedSenders>();
+    pidfds_.Clear();
 }
 
 }  // namespace kernel::proc

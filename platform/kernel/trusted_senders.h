@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
+
+#include "descriptor_map.h"
+#include "device/process_wide.h"
 
 namespace kernel::proc {
 
+// A process-wide object (device/process_wide.h): empty in a forked child, emptied when the
+// device root changes.
 class TrustedSenders {
   public:
     // True for a live device process, and for a sender that has already ended (it cannot be
@@ -21,17 +25,14 @@ class TrustedSenders {
     void OnRootChanged();
 
   private:
-    static constexpr std::size_t kMaxSenders = 64;
-
     void Remember(pid_t sender, std::uint64_t stamp);
-    void CloseAll();
 
     std::mutex lock_;
-    std::unordered_map<pid_t, int> pidfds_;
+    DescriptorMap<pid_t, 64> pidfds_;
 };
 
-// The process-wide record (device/process_wide.h): empty in a forked child, emptied when the
-// device root changes.
-TrustedSenders& Trusted();
+inline TrustedSenders& Trusted() {
+    return device::ProcessWide<TrustedSenders>();
+}
 
 }  // namespace kernel::proc
