@@ -212,7 +212,6 @@ LRESULT CALLBACK SpawningProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 class MessageBoxByAnotherProcessTest : public DialogTest {};
 
 TEST_F(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
-    setenv("DEVICE_ROOT", root_.c_str(), 1);
     WNDCLASSW wc{};
     wc.lpfnWndProc = SpawningProc;
     wc.lpszClassName = u"SpawningOwner";
@@ -226,7 +225,6 @@ TEST_F(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
     int status = -1;
     ASSERT_EQ(waitpid(Presser(), &status, 0), Presser());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    unsetenv("DEVICE_ROOT");
 }
 
 }  // namespace
