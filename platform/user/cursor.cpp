@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/channel.h"
+#include "device/private_files.h"
 #include "device/root.h"
 #include "device/screen_surfaces.h"
 #include "errhandlingapi.h"
@@ -72,16 +73,13 @@ void Publish() {
     if (self.exePath.empty()) return;
     const device::CursorState state = device::CurrentCursor();
     const std::filesystem::path file = CursorFile(self.pid);
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    const std::filesystem::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << ShapeName(state.shape) << ' ' << state.displayCount << ' ' << self.startStamp
-            << '\n';
-        if (!out) return;
+    const std::string text = std::string(ShapeName(state.shape)) + ' ' +
+                             std::to_string(state.displayCount) + ' ' +
+                             std::to_string(self.startStamp) + '\n';
+    if (!device::MakePrivateDirectories(file.parent_path()) ||
+        !device::ReplacePrivateFile(file, text)) {
+        return;
     }
-    std::filesystem::rename(temporary, file, ignored);
     device::NoteScreenChanged();
 }
 

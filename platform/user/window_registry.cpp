@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "device/channel.h"
+#include "device/private_files.h"
 #include "device/process_reset.h"
 #include "device/root.h"
 #include "device/screen_surfaces.h"
@@ -31,20 +32,6 @@ fs::path RegistryDirectory() {
 
 std::string EntryName(HWND handle) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(handle));
-}
-
-bool WriteWholeFile(const fs::path& file, const std::string& text) {
-    fs::path temporary = file;
-    temporary += ".tmp" + std::to_string(device::CurrentProcess().pid);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    return !error;
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
@@ -170,9 +157,8 @@ OwnerCache& Owners() {
 
 void PublishWindow(const Window& window) {
     if (!device::IsAttached() || window.IsChild()) return;
-    std::error_code ignored;
-    fs::create_directories(RegistryDirectory(), ignored);
-    WriteWholeFile(RegistryDirectory() / EntryName(window.handle), FormatEntry(window));
+    device::MakePrivateDirectories(RegistryDirectory());
+    device::ReplacePrivateFile(RegistryDirectory() / EntryName(window.handle), FormatEntry(window));
     device::NoteScreenChanged();
 }
 
@@ -236,7 +222,7 @@ std::uint64_t NextZStamp() {
 
 void WriteForeground(HWND handle) {
     if (!device::IsAttached()) return;
-    WriteWholeFile(device::RunDirectory() / "foreground", EntryName(handle));
+    device::ReplacePrivateFile(device::RunDirectory() / "foreground", EntryName(handle));
 }
 
 HWND ReadForeground() {
