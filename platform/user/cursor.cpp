@@ -3,6 +3,7 @@
 #include "device/cursor.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,11 +67,20 @@ const char* ShapeName(device::CursorShape shape) {
     }
 }
 
+// At a normal exit the process's cursor file goes with it.
+void RemoveOwnCursorFile() {
+    if (!device::IsAttached()) return;
+    std::error_code ignored;
+    std::filesystem::remove(CursorFile(device::CurrentProcess().pid), ignored);
+}
+
 // Writes this process's state for the display (replacing the file in one step) and tells the
 // screen; a process that is not attached to a device publishes nothing.
 void Publish() {
     const device::ProcessInfo& self = device::CurrentProcess();
     if (self.exePath.empty()) return;
+    static const bool removedAtExit = ::atexit(RemoveOwnCursorFile) == 0;
+    static_cast<void>(removedAtExit);
     const device::CursorState state = device::CurrentCursor();
     const std::filesystem::path file = CursorFile(self.pid);
     const std::string text = std::string(ShapeName(state.shape)) + ' ' +
@@ -130,14 +140,33 @@ device::CursorState device::CurrentCursor() {
     return {shape, Record().displayCount};
 }
 
-device::CursorState device::CursorOfProcess(DWORD pid) {
+namespace {
+
+// The state `pid` published, if it is still running; a file left by an ended process is
+// removed.
+bool ReadCursorFile(DWORD pid, std::string* shape, int* count) {
     std::ifstream in(CursorFile(pid));
+    std::uint64_t startStamp = 0;
+    if (!(in >> *shape >> *count >> startStamp)) return false;
+    if (device::IsProcessAlive(pid, startStamp)) return true;
+    std::error_code ignored;
+    std::filesystem::remove(CursorFile(pid), ignored);
+    return false;
+}
+
+}  // namespace
+
+void device::RemoveEndedProcessCursor(DWORD pid) {
     std::string shape;
     int count = -1;
-    std::uint64_t startStamp = 0;
+    ReadCursorFile(pid, &shape, &count);
+}
+
+device::CursorState device::CursorOfProcess(DWORD pid) {
+    std::string shape;
+    int count = -1;
     CursorState state;
-    if (!(in >> shape >> count >> startStamp)) return state;
-    if (!IsProcessAlive(pid, startStamp)) return state;  // a file left by an ended process
+    if (!ReadCursorFile(pid, &shape, &count)) return state;
     state.displayCount = count;
     state.shape = shape == "arrow"   ? CursorShape::Arrow
                   : shape == "wait"  ? CursorShape::Wait

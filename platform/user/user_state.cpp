@@ -8,6 +8,7 @@
 #include "painting.h"
 #include "remote_requests.h"
 #include "window_description.h"
+#include "windows_at_exit.h"
 
 namespace user {
 namespace {
@@ -46,6 +47,7 @@ void EnsureStarted() {
     RegisterStandardControls();
     RegisterInputHandlers();
     RegisterDescriptionHandler();
+    WithdrawWindowsAtExit();
     if (!PaintSource()) PaintSource() = NextPaintMessage;
 }
 

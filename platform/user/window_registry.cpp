@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "device/channel.h"
+#include "device/cursor.h"
 #include "device/private_files.h"
 #include "device/process_reset.h"
 #include "device/root.h"
@@ -107,7 +108,8 @@ std::string FormatEntry(const Window& window) {
 }
 
 // The entry behind a file name, if the name is a handle and the file a well-formed entry of
-// a live process; the files of dead processes are removed.
+// a live process; the files of dead processes are removed, with their windows' surfaces and
+// their cursors.
 std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
     std::uintptr_t value = 0;
     if (!ParseNumber(file.filename().string(), value) || value == 0) return std::nullopt;
@@ -120,6 +122,8 @@ std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
         if (fs::remove(file, ignored)) {
             device::AddToCounter(device::SharedCounter::kWindowsWithdrawn, 1);
         }
+        fs::remove(device::SurfacePath(entry->handle), ignored);
+        device::RemoveEndedProcessCursor(entry->pid);
         return std::nullopt;
     }
     return entry;
