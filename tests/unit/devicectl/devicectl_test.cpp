@@ -342,6 +342,10 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
     std::ofstream(file) << "text";
     const auto empty = device().base() / "empty";
     std::filesystem::create_directories(empty);
+    const auto broken = device().base() / "broken";  // a device whose run/ is a file
+    ASSERT_EQ(RunWith({}, {"--root", broken.string(), "init"}).status, 0);
+    std::filesystem::remove_all(broken / "run");
+    std::ofstream(broken / "run") << "not a folder";
     struct Case {
         std::filesystem::path root;
         std::string message;
@@ -352,6 +356,7 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
         {device().base() / "missing", "is not a device"},
         {file, "is not a directory"},
         {file / "below", "Not a directory"},
+        {broken, "cannot create directory " + (broken / "run").string()},
     };
     for (const Case& c : cases) {
         for (const char* verb : {"ps", "clock", "profile", "kill"}) {
