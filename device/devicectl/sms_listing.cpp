@@ -22,7 +22,8 @@ std::string Peer(const device::SmsRecord& record) {
 }
 
 // The text on one line, every character shown: line ends as \n, NUL as \0, other control
-// characters (but tab) as \xHH; a CR before a line end is left out.
+// characters (but tab) as \xHH and a backslash as \\, so that no text reads as another; a CR
+// before a line end is left out.
 std::string OneLine(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -33,6 +34,8 @@ std::string OneLine(const std::string& text) {
             continue;
         } else if (c == 0) {
             out += "\\0";
+        } else if (c == '\\') {
+            out += "\\\\";
         } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02x", c);

@@ -43,7 +43,8 @@ const char kDetails[] =
 // How texts pass the command line and how the plain list shows them.
 const char kTextDetails[] =
     "After \"--\" every word is an argument, so a TEXT may start with a dash. The plain\n"
-    "list shows line ends as \\n, NUL as \\0 and other control characters as \\xHH.\n";
+    "list shows line ends as \\n, NUL as \\0, other control characters as \\xHH and a\n"
+    "backslash as \\\\.\n";
 
 struct Args {
     std::vector<std::string> positional;

@@ -157,14 +157,14 @@ RootInspection InspectDirectory(const fs::path& root) {
 }
 
 // Makes sure a device exists at `root`, with the default profile if the directory is new or
-// empty; any other directory is left alone. Empty when the device is ready, else the reason.
+// empty; any other directory is left alone. Empty when the device is ready, else the reason (a
+// device whose layout cannot be completed, an unwritable one say, is not ready either).
 std::string PrepareDevice(const fs::path& root) {
     const RootInspection inspection = InspectRoot(root);
     std::string error;
     switch (inspection.kind) {
         case RootKind::kDevice:
-            MakeLayout(root, nullptr);
-            return {};
+            return MakeLayout(root, &error) ? std::string() : error;
         case RootKind::kVacant:
             return BuildDevice(root, kDefaultProfile, &error) ? std::string() : error;
         case RootKind::kRefused:

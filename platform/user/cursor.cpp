@@ -3,11 +3,13 @@
 #include "device/cursor.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "device/channel.h"
+#include "device/private_files.h"
 #include "device/root.h"
 #include "device/screen_surfaces.h"
 #include "errhandlingapi.h"
@@ -65,23 +67,29 @@ const char* ShapeName(device::CursorShape shape) {
     }
 }
 
+// At a normal exit the process's cursor file goes with it.
+void RemoveOwnCursorFile() {
+    if (!device::IsAttached()) return;
+    std::error_code ignored;
+    std::filesystem::remove(CursorFile(device::CurrentProcess().pid), ignored);
+}
+
 // Writes this process's state for the display (replacing the file in one step) and tells the
 // screen; a process that is not attached to a device publishes nothing.
 void Publish() {
     const device::ProcessInfo& self = device::CurrentProcess();
     if (self.exePath.empty()) return;
+    static const bool removedAtExit = ::atexit(RemoveOwnCursorFile) == 0;
+    static_cast<void>(removedAtExit);
     const device::CursorState state = device::CurrentCursor();
     const std::filesystem::path file = CursorFile(self.pid);
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    const std::filesystem::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << ShapeName(state.shape) << ' ' << state.displayCount << ' ' << self.startStamp
-            << '\n';
-        if (!out) return;
+    const std::string text = std::string(ShapeName(state.shape)) + ' ' +
+                             std::to_string(state.displayCount) + ' ' +
+                             std::to_string(self.startStamp) + '\n';
+    if (!device::MakePrivateDirectories(file.parent_path()) ||
+        !device::ReplacePrivateFile(file, text)) {
+        return;
     }
-    std::filesystem::rename(temporary, file, ignored);
     device::NoteScreenChanged();
 }
 
@@ -132,14 +140,33 @@ device::CursorState device::CurrentCursor() {
     return {shape, Record().displayCount};
 }
 
-device::CursorState device::CursorOfProcess(DWORD pid) {
+namespace {
+
+// The state `pid` published, if it is still running; a file left by an ended process is
+// removed.
+bool ReadCursorFile(DWORD pid, std::string* shape, int* count) {
     std::ifstream in(CursorFile(pid));
+    std::uint64_t startStamp = 0;
+    if (!(in >> *shape >> *count >> startStamp)) return false;
+    if (device::IsProcessAlive(pid, startStamp)) return true;
+    std::error_code ignored;
+    std::filesystem::remove(CursorFile(pid), ignored);
+    return false;
+}
+
+}  // namespace
+
+void device::RemoveEndedProcessCursor(DWORD pid) {
     std::string shape;
     int count = -1;
-    std::uint64_t startStamp = 0;
+    ReadCursorFile(pid, &shape, &count);
+}
+
+device::CursorState device::CursorOfProcess(DWORD pid) {
+    std::string shape;
+    int count = -1;
     CursorState state;
-    if (!(in >> shape >> count >> startStamp)) return state;
-    if (!IsProcessAlive(pid, startStamp)) return state;  // a file left by an ended process
+    if (!ReadCursorFile(pid, &shape, &count)) return state;
     state.displayCount = count;
     state.shape = shape == "arrow"   ? CursorShape::Arrow
                   : shape == "wait"  ? CursorShape::Wait

@@ -27,10 +27,11 @@ constexpr std::size_t kCounterFileSize = 4096;
 
 // The mapped counter of the current device root; remapped when the root changes.
 std::uint32_t* CounterWord() {
-    static std::filesystem::path mappedFor;
+    // Never destroyed: windows still withdraw at exit, after static destructors have run.
+    static auto* mappedFor = new std::filesystem::path;
     static void* mapping = nullptr;
     std::filesystem::path file = RunDirectory() / "screen-changes";
-    if (mapping != nullptr && mappedFor == file) return static_cast<std::uint32_t*>(mapping);
+    if (mapping != nullptr && *mappedFor == file) return static_cast<std::uint32_t*>(mapping);
     if (mapping != nullptr) munmap(mapping, kCounterFileSize);
     mapping = nullptr;
     std::error_code ignored;
@@ -48,7 +49,7 @@ std::uint32_t* CounterWord() {
     close(fd);
     if (map == MAP_FAILED) return nullptr;
     mapping = map;
-    mappedFor = file;
+    *mappedFor = file;
     return static_cast<std::uint32_t*>(mapping);
 }
 

@@ -8,6 +8,7 @@
 #include "painting.h"
 #include "remote_requests.h"
 #include "window_description.h"
+#include "windows_at_exit.h"
 
 namespace user {
 // A forked child owns none of its parent's windows: it starts with an empty table, queue and
@@ -31,6 +32,7 @@ void EnsureStarted() {
     RegisterStandardControls();
     RegisterInputHandlers();
     RegisterDescriptionHandler();
+    WithdrawWindowsAtExit();
     if (!PaintSource()) PaintSource() = NextPaintMessage;
 }
 

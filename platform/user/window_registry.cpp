@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "device/channel.h"
+#include "device/cursor.h"
+#include "device/private_files.h"
 #include "device/process_wide.h"
 #include "device/root.h"
 #include "device/screen_surfaces.h"
@@ -31,20 +33,6 @@ fs::path RegistryDirectory() {
 
 std::string EntryName(HWND handle) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(handle));
-}
-
-bool WriteWholeFile(const fs::path& file, const std::string& text) {
-    fs::path temporary = file;
-    temporary += ".tmp" + std::to_string(device::CurrentProcess().pid);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    return !error;
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
@@ -120,7 +108,8 @@ std::string FormatEntry(const Window& window) {
 }
 
 // The entry behind a file name, if the name is a handle and the file a well-formed entry of
-// a live process; the files of dead processes are removed.
+// a live process; the files of dead processes are removed, with their windows' surfaces and
+// their cursors.
 std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
     std::uintptr_t value = 0;
     if (!ParseNumber(file.filename().string(), value) || value == 0) return std::nullopt;
@@ -133,6 +122,8 @@ std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
         if (fs::remove(file, ignored)) {
             device::AddToCounter(device::SharedCounter::kWindowsWithdrawn, 1);
         }
+        fs::remove(device::SurfacePath(entry->handle), ignored);
+        device::RemoveEndedProcessCursor(entry->pid);
         return std::nullopt;
     }
     return entry;
@@ -157,9 +148,8 @@ OwnerCache& Owners() {
 
 void PublishWindow(const Window& window) {
     if (!device::IsAttached() || window.IsChild()) return;
-    std::error_code ignored;
-    fs::create_directories(RegistryDirectory(), ignored);
-    WriteWholeFile(RegistryDirectory() / EntryName(window.handle), FormatEntry(window));
+    device::MakePrivateDirectories(RegistryDirectory());
+    device::ReplacePrivateFile(RegistryDirectory() / EntryName(window.handle), FormatEntry(window));
     device::NoteScreenChanged();
 }
 
@@ -223,7 +213,7 @@ std::uint64_t NextZStamp() {
 
 void WriteForeground(HWND handle) {
     if (!device::IsAttached()) return;
-    WriteWholeFile(device::RunDirectory() / "foreground", EntryName(handle));
+    device::ReplacePrivateFile(device::RunDirectory() / "foreground", EntryName(handle));
 }
 
 HWND ReadForeground() {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "device/channel.h"
+#include "device/private_files.h"
 #include "device/screen_surfaces.h"
 #include "user_state.h"
 
@@ -44,8 +45,7 @@ void* MapNew(HWND window, std::size_t length) {
             mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return map == MAP_FAILED ? nullptr : map;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(device::SurfaceDirectory(), ignored);
+    device::MakePrivateDirectories(device::SurfaceDirectory());
     std::filesystem::path path = device::SurfacePath(window);
     std::filesystem::path temporary = path;
     temporary += ".new";
@@ -57,6 +57,7 @@ void* MapNew(HWND window, std::size_t length) {
     }
     close(fd);
     if (map == MAP_FAILED) {
+        std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return nullptr;
     }

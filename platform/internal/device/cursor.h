@@ -24,6 +24,9 @@ CursorState CurrentCursor();
 // published none.
 CursorState CursorOfProcess(DWORD pid);
 
+// Removes the cursor file of `pid` if the process that published it has ended.
+void RemoveEndedProcessCursor(DWORD pid);
+
 // Called after every change of the cursor or the counter (the screen redraws); one observer.
 void SetCursorObserver(std::function<void()> observer);
 

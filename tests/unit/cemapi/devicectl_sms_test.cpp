@@ -111,7 +111,7 @@ TEST_F(DevicectlSms, ReceiveReadMoveAndDelete) {
 }
 
 // "--" ends the options, so a text may start with a dash; the plain list shows every character
-// of a text, a NUL included.
+// of a text, a NUL included, and a backslash so that "\0" typed out is no NUL.
 TEST_F(DevicectlSms, DashedTextsAndControlCharactersSurvive) {
     struct Case {
         std::vector<std::string> args;
@@ -127,6 +127,7 @@ TEST_F(DevicectlSms, DashedTextsAndControlCharactersSurvive) {
          std::string("a\0b\r\nc\x01\td", 9),
          std::u16string(u"a\0b\r\nc\x01\td", 9),
          "a\\0b\\nc\\x01\td"},
+        {{"compose", "--to", "+1", "back\\slash\\0"}, "", u"back\\slash\\0", "back\\\\slash\\\\0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -283,28 +283,38 @@ std::size_t EntriesIn(const std::filesystem::path& dir) {
         std::distance(std::filesystem::directory_iterator(dir, ignored), {}));
 }
 
-// A process that ends normally takes its socket and registration with it, a sender (quit)
-// too.
+// A process that ends normally takes its socket, registration, windows, their surfaces and its
+// cursor with it, a sender (quit) too; what a killed process left is removed once it is found
+// ended (here by devicectl windows).
 TEST_F(DevicectlTest, TheRunDirectoryStaysClean) {
-    const auto proc = root() / "run" / "proc", sock = root() / "run" / "sock";
+    const auto run = root() / "run";
+    const char* const kFolders[] = {"proc", "sock", "windows", "surfaces", "cursors"};
     EXPECT_EQ(Run({"sms", "list"}).status, 0);
-    EXPECT_EQ(EntriesIn(proc), 0u);
-    EXPECT_EQ(EntriesIn(sock), 0u);
+    EXPECT_EQ(EntriesIn(run / "proc"), 0u);
+    EXPECT_EQ(EntriesIn(run / "sock"), 0u);
 
     ASSERT_EQ(Run({"install", LOOP_PROGRAM, "\\Program Files\\Loop"}).status, 0);
-    const auto path = device().base() / "loop.fifo";
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const Outcome run = Run({"run", "\\Program Files\\Loop\\loop.exe", path.string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::ifstream fifo(path);
-    std::string line;
-    ASSERT_TRUE(std::getline(fifo, line));
-    EXPECT_EQ(EntriesIn(proc), 1u);
-    EXPECT_EQ(EntriesIn(sock), 1u);
-    const Outcome quit = Run({"quit", "--wait", "60", std::to_string(std::stoi(run.out))});
-    ASSERT_EQ(quit.status, 0) << quit.err;
-    EXPECT_EQ(EntriesIn(sock), 0u);
-    EXPECT_EQ(EntriesIn(proc), 0u);
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "quit");
+        const auto path = device().base() / (killed ? "killed.fifo" : "quit.fifo");
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const Outcome started =
+            Run({"run", "\\Program Files\\Loop\\loop.exe", path.string(), "window"});
+        ASSERT_EQ(started.status, 0) << started.err;
+        const std::string pid = std::to_string(std::stoi(started.out));
+        std::ifstream fifo(path);
+        std::string line;
+        ASSERT_TRUE(std::getline(fifo, line));
+        for (const char* folder : kFolders) EXPECT_EQ(EntriesIn(run / folder), 1u) << folder;
+        if (killed) {
+            ASSERT_EQ(Run({"kill", pid}).status, 0);
+            EXPECT_EQ(Run({"windows"}).status, 0);
+        } else {
+            const Outcome quit = Run({"quit", "--wait", "60", pid});
+            ASSERT_EQ(quit.status, 0) << quit.err;
+        }
+        for (const char* folder : kFolders) EXPECT_EQ(EntriesIn(run / folder), 0u) << folder;
+    }
 }
 
 TEST_F(DevicectlTest, ClockSetMovesTheDeviceClock) {
@@ -332,6 +342,10 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
     std::ofstream(file) << "text";
     const auto empty = device().base() / "empty";
     std::filesystem::create_directories(empty);
+    const auto broken = device().base() / "broken";  // a device whose run/ is a file
+    ASSERT_EQ(RunWith({}, {"--root", broken.string(), "init"}).status, 0);
+    std::filesystem::remove_all(broken / "run");
+    std::ofstream(broken / "run") << "not a folder";
     struct Case {
         std::filesystem::path root;
         std::string message;
@@ -342,6 +356,7 @@ TEST_F(DevicectlTest, ADirectoryThatIsNoDeviceIsLeftAlone) {
         {device().base() / "missing", "is not a device"},
         {file, "is not a directory"},
         {file / "below", "Not a directory"},
+        {broken, "cannot create directory " + (broken / "run").string()},
     };
     for (const Case& c : cases) {
         for (const char* verb : {"ps", "clock", "profile", "kill"}) {

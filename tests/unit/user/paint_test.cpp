@@ -3,10 +3,14 @@
 // surface), coordinates and system metrics.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "device/gdi.h"
 #include "device/profile.h"
+#include "device/root.h"
 #include "device/screen_surfaces.h"
 #include "user_fixture.h"
 #include "wingdi.h"
@@ -307,6 +311,34 @@ TEST(SystemMetricsTest, ComeFromTheProfileAndScaleWithItsDensity) {
         EXPECT_EQ(GetSystemMetrics(SM_CXEDGE), c.edge) << c.profile;
         EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1) << c.profile;
     }
+}
+
+// Whatever the umask, what the window manager keeps in the run-time directory (the window's
+// entry and surface, the foreground, the cursor) is the device user's alone.
+TEST_F(PaintTest, TheRunTimeFilesOfWindowsAreTheUsersAlone) {
+    const mode_t umask = ::umask(022);
+    HWND window = Make(u"PaintRed", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+    ASSERT_NE(window, nullptr);
+    created_.push_back(window);
+    PumpUntilIdle();
+    HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    SetCursor(before);
+    ::umask(umask);
+    const std::filesystem::path run = device::RunDirectory();
+    const std::string handle = std::to_string(reinterpret_cast<std::uintptr_t>(window));
+    for (const std::filesystem::path& made :
+         {run / "windows" / handle, run / "surfaces" / handle, run / "foreground",
+          run / "cursors" / std::to_string(::getpid())}) {
+        EXPECT_TRUE(std::filesystem::exists(made)) << made;
+    }
+    std::vector<std::string> wide;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run)) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        const unsigned wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+        if ((info.st_mode & 07777) != wanted) wide.push_back(entry.path().string());
+    }
+    EXPECT_EQ(wide, std::vector<std::string>{});
 }
 
 }  // namespace
