@@ -147,13 +147,17 @@ void WorkerLoop() {
     Worker& worker = TheWorker();
     Looks looks;
     looks.queue = NowMs();
+    // Changes signaled before the worker first read the counter (an Advise and a commit just
+    // after logon) get a look of their own; later ones are measured against the last value
+    // accounted for, so none slips between one wait and the next.
+    looks.changes = NowMs() + kLookAgainMs;
+    std::uint32_t changesSeen = device::ReadCounter(SharedCounter::kChangesSignaled);
     for (;;) {
         // Read before looking, so that whatever happens during the look wakes the wait.
         const std::uint32_t woken = worker.wake.load();
         const device::CounterWatch watches[2] = {
             {SharedCounter::kSendsQueued, device::ReadCounter(SharedCounter::kSendsQueued)},
-            {SharedCounter::kChangesSignaled,
-             device::ReadCounter(SharedCounter::kChangesSignaled)}};
+            {SharedCounter::kChangesSignaled, changesSeen}};
         {
             std::lock_guard guard(worker.lock);
             if (worker.stop) break;
@@ -170,9 +174,10 @@ void WorkerLoop() {
             device::ReadCounter(SharedCounter::kSendsQueued) != watches[0].seen) {
             looks.queue = NowMs();
         }
-        if (device::ReadCounter(SharedCounter::kChangesSignaled) != watches[1].seen &&
-            !looks.changes) {
-            looks.changes = NowMs() + kLookAgainMs;
+        if (const std::uint32_t now = device::ReadCounter(SharedCounter::kChangesSignaled);
+            now != changesSeen) {
+            changesSeen = now;
+            if (!looks.changes) looks.changes = NowMs() + kLookAgainMs;
         }
     }
     CloseDb();

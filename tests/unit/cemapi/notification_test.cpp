@@ -189,6 +189,7 @@ class NestingSink final : public test_support::StackSink {
 TEST_F(Notifications, NestedLoopsDeliverEachChangeOnceInOrder) {
     static NestingSink nesting;  // outlives the store, whatever happens
     NestingSink& sink = nesting;
+    sink.order.clear();  // a repeated run finds the last run's order
     ULONG connection = 0;
     ASSERT_EQ(store_->Advise(0, nullptr, fnevObjectCreated, &sink, &connection), S_OK);
     std::vector<std::string> made;
