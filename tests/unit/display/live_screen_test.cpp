@@ -1,6 +1,7 @@
 // The live screen under a virtual X server: the window devicectl screen opens shows the same
-// pixels as devicectl screenshot, and keys typed through the X server reach the device's
-// focused window. Skipped only where Xvfb (or xdotool) is not installed.
+// pixels as devicectl screenshot and follows a repaint, every mapped key typed through the X
+// server reaches the device's focused window as its messages, and closing the window ends the
+// viewer alone. Skipped only where Xvfb (or xdotool) is not installed.
 // clang-format off
 #include "screen_fixture.h"  // before Xlib, whose macros (None, Bool) would clash with gtest's
 #include "windows.h"
@@ -15,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -47,18 +50,30 @@ class Child {
             waitpid(pid_, nullptr, 0);
         }
     }
-    // Starts argv with `keepFd` left open as itself; `environment` extra NAME=VALUE entries.
-    bool Start(const std::vector<std::string>& argv, int keepFd = -1) {
+    // Starts argv with `keepFd` left open as itself, in this process's environment with the
+    // NAME=VALUE entries of `environment` put in.
+    bool Start(const std::vector<std::string>& argv, int keepFd = -1,
+               const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> entries(environment);
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            std::string_view name(*entry, std::strcspn(*entry, "="));
+            bool replaced = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+                return e.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+            });
+            if (!replaced) entries.emplace_back(*entry);
+        }
+        std::vector<char*> args, env;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (std::string& e : entries) env.push_back(e.data());
+        args.push_back(nullptr);
+        env.push_back(nullptr);
         pid_ = fork();
         if (pid_ != 0) return pid_ > 0;
         if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
+        execve(args[0], args.data(), env.data());
         _exit(127);
     }
     // True when it ended by itself; its exit status in `status`.
@@ -155,7 +170,11 @@ TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
 
     setenv("DISPLAY", name.c_str(), 1);
     Child live;
-    ASSERT_TRUE(live.Start({DEVICECTL_PROGRAM, "screen", "--scale", "1"}));
+    // SDL loads the X libraries (and D-Bus) itself and unloads them when it ends; what they keep
+    // until then is beyond the leak checker, which would fail the viewer's end in a sanitized
+    // build.
+    ASSERT_TRUE(live.Start({DEVICECTL_PROGRAM, "screen", "--scale", "1"}, -1,
+                           {"ASAN_OPTIONS=detect_leaks=0"}));
     Display* display = XOpenDisplay(name.c_str());
     ASSERT_NE(display, nullptr);
     XSetErrorHandler(IgnoreXError);
@@ -212,16 +231,58 @@ TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
     }
     EXPECT_TRUE(same);
 
-    // F1 (the left soft key) and a typed 7, through the X server.
-    ToolOutcome typed = RunProgram({"/usr/bin/timeout", "30", xdotool, "windowfocus", "--sync",
-                                    std::to_string(window), "key", "F1", "7"},
-                                   dir());
+    // Every mapped key, typed through the X server: what reaches the focused window.
+    struct Typed {
+        const char* xKey;
+        std::vector<std::string> lines;
+    };
+    const Typed keys[] = {
+        {"F1", {"input 0x100 0x70 0x1", "input 0x101 0x70 0xc0000001"}},  // soft key 1
+        {"F2", {"input 0x100 0x71 0x1", "input 0x101 0x71 0xc0000001"}},  // soft key 2
+        {"Escape", {"input 0x100 0x1b 0x1", "input 0x102 0x1b 0x1", "input 0x101 0x1b 0xc0000001"}},
+        {"BackSpace",
+         {"input 0x100 0x1b 0x1", "input 0x102 0x1b 0x1", "input 0x101 0x1b 0xc0000001"}},
+        {"Up", {"input 0x100 0x26 0x1", "input 0x101 0x26 0xc0000001"}},
+        {"Down", {"input 0x100 0x28 0x1", "input 0x101 0x28 0xc0000001"}},
+        {"Left", {"input 0x100 0x25 0x1", "input 0x101 0x25 0xc0000001"}},
+        {"Right", {"input 0x100 0x27 0x1", "input 0x101 0x27 0xc0000001"}},
+        {"Return", {"input 0x100 0xd 0x1", "input 0x102 0xd 0x1", "input 0x101 0xd 0xc0000001"}},
+        {"7", {"input 0x100 0x37 0x1", "input 0x102 0x37 0x1", "input 0x101 0x37 0xc0000001"}},
+        {"a", {"input 0x100 0x41 0x1", "input 0x102 0x61 0x1", "input 0x101 0x41 0xc0000001"}},
+    };
+    std::vector<std::string> typing = {
+        "/usr/bin/timeout", "30", xdotool, "windowfocus", "--sync", std::to_string(window), "key"};
+    for (const Typed& key : keys) typing.emplace_back(key.xKey);
+    ToolOutcome typed = RunProgram(typing, dir());
     ASSERT_EQ(typed.status, 0) << typed.err;
-    for (const char* line :
-         {"input 0x100 0x70 0x1", "input 0x101 0x70 0xc0000001", "input 0x100 0x37 0x1",
-          "input 0x102 0x37 0x1", "input 0x101 0x37 0xc0000001"}) {
-        EXPECT_EQ(program->NextLine(), line);
+    for (const Typed& key : keys) {
+        for (const std::string& line : key.lines) EXPECT_EQ(program->NextLine(), line) << key.xKey;
     }
+
+    // Closing the window ends devicectl screen with 0 and leaves the device running.
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(close);
+    request.xclient.data.l[1] = CurrentTime;
+    ASSERT_NE(XSendEvent(display, window, False, NoEventMask, &request), 0);
+    XFlush(display);
+    int status = -1;
+    bool ended = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !ended && std::chrono::steady_clock::now() < until;) {
+        ended = live.Ended(&status);
+        if (!ended) AwaitActivity(display);
+    }
+    EXPECT_TRUE(ended) << "devicectl screen is still running";
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(PostMessageW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(program->frame)),
+                             WM_APP, 0, 0));
+    EXPECT_EQ(program->NextLine(), "raised") << "the device program still runs";
     XCloseDisplay(display);
     unsetenv("DISPLAY");
 }
