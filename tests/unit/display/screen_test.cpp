@@ -84,6 +84,10 @@ TEST_F(ScreenTest, KeysReachTheFocusedWindowOfTheForegroundProcess) {
 TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
     auto program = Start({0, 26, 240, 294}, "00FF00", "Tree \"one\"");
     ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(PostMessageW(AsHandle(program->frame), WM_APP + 2, 0, 0));
+    std::optional<std::string> ownedLine = program->NextLine();
+    ASSERT_TRUE(ownedLine && ownedLine->rfind("owned 0x", 0) == 0) << ownedLine.value_or("");
+    const std::uint64_t owned = std::stoull(ownedLine->substr(6), nullptr, 16);
     ToolOutcome listing = Devicectl({"windows", "--json"});
     ASSERT_EQ(listing.status, 0) << listing.err;
     std::string pid = std::to_string(program->pid);
@@ -93,10 +97,10 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
     };
     const Expectation windows[] = {
         {program->frame,
-         {"\"pid\": " + pid, "\"parent\": null", "\"class\": \"ScreenFrame\"",
+         {"\"pid\": " + pid, "\"parent\": null", "\"owner\": null", "\"class\": \"ScreenFrame\"",
           "\"text\": \"Tree \\\"one\\\"\"",
           "\"rect\": {\"left\": 0, \"top\": 26, \"right\": 240, \"bottom\": 294}",
-          "\"visible\": true", "\"focused\": false", "\"font\": null", "\"z\": 0"}},
+          "\"visible\": true", "\"focused\": false", "\"font\": null", "\"z\": 1"}},
         {program->panel,
          {"\"parent\": \"" + Hex(program->frame) + "\"", "\"id\": 101",
           "\"class\": \"ScreenPanel\"", "\"text\": \"Panel\"",
@@ -110,6 +114,11 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
           "\"focused\": true",
           "\"font\": {\"face\": \"Nina\", \"height\": 12, \"weight\": 700, \"italic\": false, "
           "\"underline\": true}"}},
+        {owned,
+         {"\"pid\": " + pid, "\"parent\": null", "\"owner\": \"" + Hex(program->frame) + "\"",
+          "\"text\": \"Owned\"",
+          "\"rect\": {\"left\": 20, \"top\": 60, \"right\": 120, \"bottom\": 100}",
+          "\"visible\": false", "\"z\": 0"}},  // an owned window stands before its owner
     };
     std::istringstream lines(listing.out);
     std::vector<std::string> objects;
@@ -124,7 +133,7 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
             EXPECT_NE(found->find(part), std::string::npos) << part << " in\n" << *found;
         }
     }
-    EXPECT_EQ(objects.size(), 5u) << listing.out;  // "[", three windows, "]"
+    EXPECT_EQ(objects.size(), 6u) << listing.out;  // "[", four windows, "]"
 }
 
 TEST_F(ScreenTest, TapReachesTheWindowUnderThePointOnAPocketPcOnly) {
