@@ -136,6 +136,44 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
     EXPECT_EQ(objects.size(), 6u) << listing.out;  // "[", four windows, "]"
 }
 
+TEST_F(ScreenTest, ScreenVerbsSayWhatIsWrongWithTheirArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::string missing = (dir() / "no such folder" / "shot.png").string();
+    const Case cases[] = {
+        {{"screenshot", "--scale", "0"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screenshot", "--scale", "9"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screenshot", "--scale", "two"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screenshot", "--jpeg"}, 2, "unknown argument --jpeg"},
+        {{"screenshot", "--out", missing}, 1, "cannot write " + missing},
+        {{"screen", "--scale", "0"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screen", "--full"}, 2, "unknown argument --full"},
+        {{"windows", "--yaml"}, 2, "unknown argument --yaml"},
+        {{"key"}, 2, "needs at least one key name or --text TEXT"},
+        {{"key", "softleft", "f1"}, 2, "unknown key f1"},
+        {{"key", "softleft"}, 1, "no foreground window takes keys"},
+        {{"tap", "10"}, 2, "needs the screen coordinates X Y"},
+        {{"tap", "-1", "5"}, 2, "needs the screen coordinates X Y"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        ToolOutcome outcome = Devicectl(c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    for (const char* verb : {"screenshot", "screen", "windows", "key", "tap"}) {
+        ToolOutcome help = Devicectl({verb, "--help"});
+        EXPECT_EQ(help.status, 0) << verb;
+        EXPECT_EQ(help.out.rfind(std::string("usage: devicectl ") + verb, 0), 0u) << help.out;
+    }
+}
+
 TEST_F(ScreenTest, TapReachesTheWindowUnderThePointOnAPocketPcOnly) {
     ToolOutcome refused = Devicectl({"tap", "10", "10"});
     EXPECT_EQ(refused.status, 1);
