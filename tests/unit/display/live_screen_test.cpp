@@ -1,7 +1,8 @@
 // The live screen under a virtual X server: the window devicectl screen opens shows the same
 // pixels as devicectl screenshot and follows a repaint, every mapped key typed through the X
-// server reaches the device's focused window as its messages, and closing the window ends the
-// viewer alone. Skipped only where Xvfb (or xdotool) is not installed.
+// server reaches the device's focused window as its messages, a click taps a Pocket PC's screen,
+// and closing the window ends the viewer alone. Skipped only where Xvfb (or xdotool) is not
+// installed.
 // clang-format off
 #include "screen_fixture.h"  // before Xlib, whose macros (None, Bool) would clash with gtest's
 #include "windows.h"
@@ -44,11 +45,13 @@ class Child {
     Child() = default;
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    ~Child() {
+    ~Child() { Stop(); }
+    void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     // Starts argv with `keepFd` left open as itself, in this process's environment with the
     // NAME=VALUE entries of `environment` put in.
@@ -158,76 +161,104 @@ std::vector<std::uint32_t> Capture(Display* display, Window window, int width, i
     return pixels;
 }
 
-TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
-    const std::string xvfb = FindInPath("Xvfb"), xdotool = FindInPath("xdotool");
-    if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    Child server;
-    const int number = StartServer(server, xvfb);
-    ASSERT_GE(number, 0) << "Xvfb did not start";
-    const std::string name = ":" + std::to_string(number);
+// Each case with a virtual X server of its own, DISPLAY naming it.
+class LiveScreenTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string xvfb = FindInPath("Xvfb");
+        xdotool_ = FindInPath("xdotool");
+        if (xvfb.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        const int number = StartServer(server_, xvfb);
+        ASSERT_GE(number, 0) << "Xvfb did not start";
+        name_ = ":" + std::to_string(number);
+        setenv("DISPLAY", name_.c_str(), 1);
+    }
+    void TearDown() override {
+        live_.Stop();
+        if (display_ != nullptr) XCloseDisplay(display_);
+        server_.Stop();
+        unsetenv("DISPLAY");
+        ScreenTest::TearDown();
+    }
+
+    // Starts devicectl screen and waits (bounded: 30 s) until its window, titled for `profile`,
+    // shows what a screenshot shows: the window, or 0. A screenshot is taken anew each round,
+    // as the title bar's clock may move on meanwhile.
+    Window OpenViewer(const std::string& profile) {
+        // SDL loads the X libraries (and D-Bus) itself and unloads them when it ends; what they
+        // keep until then is beyond the leak checker, which would fail the viewer's end in a
+        // sanitized build.
+        if (!live_.Start({DEVICECTL_PROGRAM, "screen", "--scale", "1"}, -1,
+                         {"ASAN_OPTIONS=detect_leaks=0"})) {
+            return 0;
+        }
+        display_ = XOpenDisplay(name_.c_str());
+        if (display_ == nullptr) return 0;
+        XSetErrorHandler(IgnoreXError);
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        const std::string title = "Quorvel device - " + profile;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            // Found anew each round: SDL may replace the window it first made while setting up.
+            Window window = FindNamed(display_, DefaultRootWindow(display_), title.c_str());
+            if (window != 0 && Shows(window)) return window;
+            int status = 0;
+            if (live_.Ended(&status)) {
+                ADD_FAILURE() << "devicectl screen ended with " << status;
+                return 0;
+            }
+            AwaitActivity(display_);
+        }
+        return 0;
+    }
+
+    // Whether `window` shows exactly what a screenshot taken now shows.
+    bool Shows(Window window) {
+        std::optional<Picture> shot = Screenshot();
+        if (!shot) return false;
+        for (std::uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
+        return Capture(display_, window, shot->width, shot->height) == shot->pixels;
+    }
+
+    // Runs xdotool with `args` (bounded); its outcome.
+    ToolOutcome XdoTool(std::vector<std::string> args) {
+        args.insert(args.begin(), {"/usr/bin/timeout", "30", xdotool_});
+        return RunProgram(args, dir());
+    }
+
+    std::string xdotool_, name_;
+    Child server_, live_;
+    Display* display_ = nullptr;
+};
+
+TEST_F(LiveScreenTest, ShowsTheScreenshotFollowsRepaintsPassesKeysOnAndClosesAlone) {
     auto program = Start({0, 26, 240, 294}, "FF8000", "Live");
     ASSERT_NE(program, nullptr);
-
-    setenv("DISPLAY", name.c_str(), 1);
-    Child live;
-    // SDL loads the X libraries (and D-Bus) itself and unloads them when it ends; what they keep
-    // until then is beyond the leak checker, which would fail the viewer's end in a sanitized
-    // build.
-    ASSERT_TRUE(live.Start({DEVICECTL_PROGRAM, "screen", "--scale", "1"}, -1,
-                           {"ASAN_OPTIONS=detect_leaks=0"}));
-    Display* display = XOpenDisplay(name.c_str());
-    ASSERT_NE(display, nullptr);
-    XSetErrorHandler(IgnoreXError);
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-
-    // The window appears and shows what a screenshot shows (bounded: 30 s; a screenshot is
-    // taken anew each round, as the title bar's clock may move on meanwhile).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    Window window = 0;
-    std::vector<std::uint32_t> shown;
-    std::optional<Picture> shot;
-    while (std::chrono::steady_clock::now() < deadline) {
-        // Found anew each round: SDL may replace the window it first made while setting up.
-        window = FindNamed(display, DefaultRootWindow(display), "Quorvel device - smartphone5");
-        if (window != 0) {
-            shot = Screenshot();
-            ASSERT_TRUE(shot);
-            for (std::uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
-            shown = Capture(display, window, shot->width, shot->height);
-            if (shown == shot->pixels) break;
-        }
-        int status = 0;
-        ASSERT_FALSE(live.Ended(&status)) << "devicectl screen ended with " << status;
-        AwaitActivity(display);
-    }
-    ASSERT_NE(window, 0u) << "no live window";
+    const Window window = OpenViewer("smartphone5");
+    ASSERT_NE(window, 0u) << "no live window showing the screenshot's pixels";
+    std::optional<Picture> shot = Screenshot();
     ASSERT_TRUE(shot);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < shown.size() && i < shot->pixels.size(); ++i) {
-        differing += shown[i] != shot->pixels[i] ? 1 : 0;
-    }
-    EXPECT_EQ(shown.size(), shot->pixels.size());
-    EXPECT_EQ(differing, 0u);
+    std::vector<std::uint32_t> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
 
     // The program paints anew: the window follows at once (it waits on the device's screen
     // changes; without them it would compose again only when the clock's minute moves on).
     ASSERT_TRUE(PostMessageW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(program->frame)),
                              WM_APP + 1, 0, 0));
     bool followed = false;
-    while (!followed && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30)) {
-        shown = Capture(display, window, shot->width, shot->height);
+    while (!followed && std::chrono::steady_clock::now() < deadline) {
+        shown = Capture(display_, window, shot->width, shot->height);
         followed = shown.size() == shot->pixels.size() &&
                    shown[static_cast<std::size_t>(200 * shot->width + 200)] == 0xFF000000u;
-        if (!followed) AwaitActivity(display);
+        if (!followed) AwaitActivity(display_);
     }
     EXPECT_TRUE(followed);
     bool same = false;  // a screenshot anew until the clocks agree (bounded)
     for (int round = 0; round < 50 && !same; ++round) {
-        shot = Screenshot();
-        ASSERT_TRUE(shot);
-        for (std::uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
-        same = Capture(display, window, shot->width, shot->height) == shot->pixels;
-        if (!same) AwaitActivity(display);
+        same = Shows(window);
+        if (!same) AwaitActivity(display_);
     }
     EXPECT_TRUE(same);
 
@@ -251,18 +282,17 @@ TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
         {"7", {"input 0x100 0x37 0x1", "input 0x102 0x37 0x1", "input 0x101 0x37 0xc0000001"}},
         {"a", {"input 0x100 0x41 0x1", "input 0x102 0x61 0x1", "input 0x101 0x41 0xc0000001"}},
     };
-    std::vector<std::string> typing = {
-        "/usr/bin/timeout", "30", xdotool, "windowfocus", "--sync", std::to_string(window), "key"};
+    std::vector<std::string> typing = {"windowfocus", "--sync", std::to_string(window), "key"};
     for (const Typed& key : keys) typing.emplace_back(key.xKey);
-    ToolOutcome typed = RunProgram(typing, dir());
+    ToolOutcome typed = XdoTool(typing);
     ASSERT_EQ(typed.status, 0) << typed.err;
     for (const Typed& key : keys) {
         for (const std::string& line : key.lines) EXPECT_EQ(program->NextLine(), line) << key.xKey;
     }
 
     // Closing the window ends devicectl screen with 0 and leaves the device running.
-    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    Atom close = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = window;
@@ -270,22 +300,34 @@ TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
     request.xclient.format = 32;
     request.xclient.data.l[0] = static_cast<long>(close);
     request.xclient.data.l[1] = CurrentTime;
-    ASSERT_NE(XSendEvent(display, window, False, NoEventMask, &request), 0);
-    XFlush(display);
+    ASSERT_NE(XSendEvent(display_, window, False, NoEventMask, &request), 0);
+    XFlush(display_);
     int status = -1;
     bool ended = false;
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          !ended && std::chrono::steady_clock::now() < until;) {
-        ended = live.Ended(&status);
-        if (!ended) AwaitActivity(display);
+        ended = live_.Ended(&status);
+        if (!ended) AwaitActivity(display_);
     }
     EXPECT_TRUE(ended) << "devicectl screen is still running";
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(PostMessageW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(program->frame)),
                              WM_APP, 0, 0));
     EXPECT_EQ(program->NextLine(), "raised") << "the device program still runs";
-    XCloseDisplay(display);
-    unsetenv("DISPLAY");
+}
+
+TEST_F(LiveScreenTest, AClickTapsAPocketPcsScreen) {
+    UseProfile("pocketpc5");
+    auto program = Start({0, 26, 240, 294}, "FFFFFF", "Clicks");
+    ASSERT_NE(program, nullptr);
+    const Window window = OpenViewer("pocketpc5");
+    ASSERT_NE(window, 0u) << "no live window showing the screenshot's pixels";
+    // Screen (20, 45) is the field's client point (4, 3).
+    ToolOutcome clicked = XdoTool(
+        {"mousemove", "--sync", "--window", std::to_string(window), "20", "45", "click", "1"});
+    ASSERT_EQ(clicked.status, 0) << clicked.err;
+    EXPECT_EQ(program->NextLine(), "input 0x201 0x1 0x30004");
+    EXPECT_EQ(program->NextLine(), "input 0x202 0x0 0x30004");
 }
 
 TEST_F(ScreenTest, LiveWindowWithoutADisplaySaysSo) {
