@@ -1,6 +1,6 @@
 // Screen figures: devicectl screenshot end to end (a process, the composition of a full-screen
-// window and the PNG file), and a key press from this process to WM_KEYDOWN in the window
-// procedure of another process.
+// window and the PNG file; 240 x 320 at 96 dpi and 480 x 640 at 192 dpi), and a key press from
+// this process to WM_KEYDOWN in the window procedure of another process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -33,11 +33,12 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// A temporary device with a second process that shows one full-screen window and runs its
-// message loop; this process is attached too.
+// A temporary device of `profile` with a second process that shows one window over the whole
+// screen below the title bar and runs its message loop; this process is attached too.
 class BenchScreen {
   public:
-    BenchScreen() {
+    explicit BenchScreen(const char* profile = "smartphone5")
+        : device_({.prefix = "quorvel-display-bench", .profile = profile}) {
         if (!device_.ok()) return;
         int ready[2], reply[2];
         if (pipe(ready) != 0 || pipe(reply) != 0) return;
@@ -76,7 +77,9 @@ class BenchScreen {
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = u"BenchPeer";
         RegisterClassW(&wc);
-        CreateWindowExW(0, u"BenchPeer", u"Bench", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr,
+        const int top = GetSystemMetrics(SM_CYCAPTION);
+        CreateWindowExW(0, u"BenchPeer", u"Bench", WS_POPUP | WS_VISIBLE, 0, top,
+                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - top, nullptr,
                         nullptr, nullptr, nullptr);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
@@ -86,14 +89,14 @@ class BenchScreen {
         _exit(0);
     }
 
-    test_support::TempDevice device_{{.prefix = "quorvel-display-bench"}};
+    test_support::TempDevice device_;
     pid_t peer_ = -1;
     int replies_ = -1;
     bool up_ = false;
 };
 
-void BM_ScreenshotEndToEnd(benchmark::State& state) {
-    BenchScreen screen;
+void ScreenshotEndToEnd(benchmark::State& state, const char* profile) {
+    BenchScreen screen(profile);
     if (!screen.up()) {
         state.SkipWithError("the peer did not come up");
         return;
@@ -117,7 +120,16 @@ void BM_ScreenshotEndToEnd(benchmark::State& state) {
     }
     posix_spawn_file_actions_destroy(&quiet);
 }
+
+void BM_ScreenshotEndToEnd(benchmark::State& state) {
+    ScreenshotEndToEnd(state, "smartphone5");  // 240 x 320
+}
 BENCHMARK(BM_ScreenshotEndToEnd)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenshotEndToEnd192(benchmark::State& state) {
+    ScreenshotEndToEnd(state, "smartphone5-192");  // 480 x 640
+}
+BENCHMARK(BM_ScreenshotEndToEnd192)->Unit(benchmark::kMillisecond);
 
 void BM_KeyPressToOtherProcess(benchmark::State& state) {
     BenchScreen screen;

@@ -1,7 +1,8 @@
-// Drawing figures: a full repaint of a 240 x 320 window holding ten text controls (each a
-// FillRect of its background and a DrawTextW of its text, as a static control paints), into a
-// window surface through a surface context; and the same at 192 dpi on a 480 x 640 surface.
-// The time per repaint is the benchmark's time per iteration.
+// Drawing figures: a full repaint of a 240 x 320 window holding ten text controls, drawn as a
+// static control paints (a FillRect of its background and a DrawTextW of its text) straight into
+// a window surface through a surface context, without the window manager (paint_bench takes
+// that path); and the same at 192 dpi on a 480 x 640 surface. The time per repaint is the
+// benchmark's time per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,24 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "control_texts.h"
 #include "device/gdi.h"
 #include "temp_device.h"
 #include "windows.h"
 
 namespace {
-
-const char16_t* const kTexts[10] = {
-    u"Quorvel SMS counter",
-    u"Day: 3",
-    u"Month: 123 of 500",
-    u"Next billing: 15.01.",
-    u"Last Month: 321",
-    u"Lifetime: 4567",
-    u"Folders",
-    u"Inbox (2)",
-    u"Draft",
-    u"Sent Items (17)",
-};
 
 void RepaintTenTextControls(benchmark::State& state, const char* profile, int width, int height,
                             int line) {
@@ -52,7 +41,8 @@ void RepaintTenTextControls(benchmark::State& state, const char* profile, int wi
             RECT control{line / 3, line / 3 + i * (line + line / 4), width - line / 3,
                          line / 3 + i * (line + line / 4) + line};
             FillRect(dc, &control, background);
-            DrawTextW(dc, kTexts[i], -1, &control, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+            DrawTextW(dc, bench::kControlTexts[i], -1, &control,
+                      DT_LEFT | DT_SINGLELINE | DT_VCENTER);
         }
         SelectObject(dc, previous);
         device::DeleteSurfaceDC(dc);

@@ -1,6 +1,8 @@
 // The live screen under a virtual X server: the window devicectl screen opens shows the same
-// pixels as devicectl screenshot, and keys typed through the X server reach the device's
-// focused window. Skipped only where Xvfb (or xdotool) is not installed.
+// pixels as devicectl screenshot and follows a repaint, every mapped key typed through the X
+// server reaches the device's focused window as its messages, a click taps a Pocket PC's screen,
+// and closing the window ends the viewer alone. Skipped only where Xvfb (or xdotool) is not
+// installed.
 // clang-format off
 #include "screen_fixture.h"  // before Xlib, whose macros (None, Bool) would clash with gtest's
 #include "windows.h"
@@ -15,8 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -41,24 +45,38 @@ class Child {
     Child() = default;
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    ~Child() {
+    ~Child() { Stop(); }
+    void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
-    // Starts argv with `keepFd` left open as itself; `environment` extra NAME=VALUE entries.
-    bool Start(const std::vector<std::string>& argv, int keepFd = -1) {
+    // Starts argv with `keepFd` left open as itself, in this process's environment with the
+    // NAME=VALUE entries of `environment` put in.
+    bool Start(const std::vector<std::string>& argv, int keepFd = -1,
+               const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> entries(environment);
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            std::string_view name(*entry, std::strcspn(*entry, "="));
+            bool replaced = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+                return e.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+            });
+            if (!replaced) entries.emplace_back(*entry);
+        }
+        std::vector<char*> args, env;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (std::string& e : entries) env.push_back(e.data());
+        args.push_back(nullptr);
+        env.push_back(nullptr);
         pid_ = fork();
         if (pid_ != 0) return pid_ > 0;
         if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
+        execve(args[0], args.data(), env.data());
         _exit(127);
     }
     // True when it ended by itself; its exit status in `status`.
@@ -143,87 +161,173 @@ std::vector<std::uint32_t> Capture(Display* display, Window window, int width, i
     return pixels;
 }
 
-TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
-    const std::string xvfb = FindInPath("Xvfb"), xdotool = FindInPath("xdotool");
-    if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    Child server;
-    const int number = StartServer(server, xvfb);
-    ASSERT_GE(number, 0) << "Xvfb did not start";
-    const std::string name = ":" + std::to_string(number);
+// Each case with a virtual X server of its own, DISPLAY naming it.
+class LiveScreenTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string xvfb = FindInPath("Xvfb");
+        xdotool_ = FindInPath("xdotool");
+        if (xvfb.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        const int number = StartServer(server_, xvfb);
+        ASSERT_GE(number, 0) << "Xvfb did not start";
+        name_ = ":" + std::to_string(number);
+        setenv("DISPLAY", name_.c_str(), 1);
+    }
+    void TearDown() override {
+        live_.Stop();
+        if (display_ != nullptr) XCloseDisplay(display_);
+        server_.Stop();
+        unsetenv("DISPLAY");
+        ScreenTest::TearDown();
+    }
+
+    // Starts devicectl screen and waits (bounded: 30 s) until its window, titled for `profile`,
+    // shows what a screenshot shows: the window, or 0. A screenshot is taken anew each round,
+    // as the title bar's clock may move on meanwhile.
+    Window OpenViewer(const std::string& profile) {
+        // SDL loads the X libraries (and D-Bus) itself and unloads them when it ends; what they
+        // keep until then is beyond the leak checker, which would fail the viewer's end in a
+        // sanitized build.
+        if (!live_.Start({DEVICECTL_PROGRAM, "screen", "--scale", "1"}, -1,
+                         {"ASAN_OPTIONS=detect_leaks=0"})) {
+            return 0;
+        }
+        display_ = XOpenDisplay(name_.c_str());
+        if (display_ == nullptr) return 0;
+        XSetErrorHandler(IgnoreXError);
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        const std::string title = "Quorvel device - " + profile;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            // Found anew each round: SDL may replace the window it first made while setting up.
+            Window window = FindNamed(display_, DefaultRootWindow(display_), title.c_str());
+            if (window != 0 && Shows(window)) return window;
+            int status = 0;
+            if (live_.Ended(&status)) {
+                ADD_FAILURE() << "devicectl screen ended with " << status;
+                return 0;
+            }
+            AwaitActivity(display_);
+        }
+        return 0;
+    }
+
+    // Whether `window` shows exactly what a screenshot taken now shows.
+    bool Shows(Window window) {
+        std::optional<Picture> shot = Screenshot();
+        if (!shot) return false;
+        for (std::uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
+        return Capture(display_, window, shot->width, shot->height) == shot->pixels;
+    }
+
+    // Runs xdotool with `args` (bounded); its outcome.
+    ToolRun XdoTool(std::vector<std::string> args) {
+        args.insert(args.begin(), {"/usr/bin/timeout", "30", xdotool_});
+        return test_support::RunTool(args, dir());
+    }
+
+    std::string xdotool_, name_;
+    Child server_, live_;
+    Display* display_ = nullptr;
+};
+
+TEST_F(LiveScreenTest, ShowsTheScreenshotFollowsRepaintsPassesKeysOnAndClosesAlone) {
     auto program = Start({0, 26, 240, 294}, "FF8000", "Live");
     ASSERT_NE(program, nullptr);
-
-    setenv("DISPLAY", name.c_str(), 1);
-    Child live;
-    ASSERT_TRUE(live.Start({DEVICECTL_PROGRAM, "screen", "--scale", "1"}));
-    Display* display = XOpenDisplay(name.c_str());
-    ASSERT_NE(display, nullptr);
-    XSetErrorHandler(IgnoreXError);
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-
-    // The window appears and shows what a screenshot shows (bounded: 30 s; a screenshot is
-    // taken anew each round, as the title bar's clock may move on meanwhile).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    Window window = 0;
-    std::vector<std::uint32_t> shown;
-    std::optional<Picture> shot;
-    while (std::chrono::steady_clock::now() < deadline) {
-        // Found anew each round: SDL may replace the window it first made while setting up.
-        window = FindNamed(display, DefaultRootWindow(display), "Quorvel device - smartphone5");
-        if (window != 0) {
-            shot = Screenshot();
-            ASSERT_TRUE(shot);
-            for (std::uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
-            shown = Capture(display, window, shot->width, shot->height);
-            if (shown == shot->pixels) break;
-        }
-        int status = 0;
-        ASSERT_FALSE(live.Ended(&status)) << "devicectl screen ended with " << status;
-        AwaitActivity(display);
-    }
-    ASSERT_NE(window, 0u) << "no live window";
+    const Window window = OpenViewer("smartphone5");
+    ASSERT_NE(window, 0u) << "no live window showing the screenshot's pixels";
+    std::optional<Picture> shot = Screenshot();
     ASSERT_TRUE(shot);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < shown.size() && i < shot->pixels.size(); ++i) {
-        differing += shown[i] != shot->pixels[i] ? 1 : 0;
-    }
-    EXPECT_EQ(shown.size(), shot->pixels.size());
-    EXPECT_EQ(differing, 0u);
+    std::vector<std::uint32_t> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
 
     // The program paints anew: the window follows at once (it waits on the device's screen
     // changes; without them it would compose again only when the clock's minute moves on).
     ASSERT_TRUE(PostMessageW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(program->frame)),
                              WM_APP + 1, 0, 0));
     bool followed = false;
-    while (!followed && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30)) {
-        shown = Capture(display, window, shot->width, shot->height);
+    while (!followed && std::chrono::steady_clock::now() < deadline) {
+        shown = Capture(display_, window, shot->width, shot->height);
         followed = shown.size() == shot->pixels.size() &&
                    shown[static_cast<std::size_t>(200 * shot->width + 200)] == 0xFF000000u;
-        if (!followed) AwaitActivity(display);
+        if (!followed) AwaitActivity(display_);
     }
     EXPECT_TRUE(followed);
     bool same = false;  // a screenshot anew until the clocks agree (bounded)
     for (int round = 0; round < 50 && !same; ++round) {
-        shot = Screenshot();
-        ASSERT_TRUE(shot);
-        for (std::uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
-        same = Capture(display, window, shot->width, shot->height) == shot->pixels;
-        if (!same) AwaitActivity(display);
+        same = Shows(window);
+        if (!same) AwaitActivity(display_);
     }
     EXPECT_TRUE(same);
 
-    // F1 (the left soft key) and a typed 7, through the X server.
-    ToolRun typed = test_support::RunTool({"/usr/bin/timeout", "30", xdotool, "windowfocus",
-                                           "--sync", std::to_string(window), "key", "F1", "7"},
-                                          dir());
+    // Every mapped key, typed through the X server: what reaches the focused window.
+    struct Typed {
+        const char* xKey;
+        std::vector<std::string> lines;
+    };
+    const Typed keys[] = {
+        {"F1", {"input 0x100 0x70 0x1", "input 0x101 0x70 0xc0000001"}},  // soft key 1
+        {"F2", {"input 0x100 0x71 0x1", "input 0x101 0x71 0xc0000001"}},  // soft key 2
+        {"Escape", {"input 0x100 0x1b 0x1", "input 0x102 0x1b 0x1", "input 0x101 0x1b 0xc0000001"}},
+        {"BackSpace",
+         {"input 0x100 0x1b 0x1", "input 0x102 0x1b 0x1", "input 0x101 0x1b 0xc0000001"}},
+        {"Up", {"input 0x100 0x26 0x1", "input 0x101 0x26 0xc0000001"}},
+        {"Down", {"input 0x100 0x28 0x1", "input 0x101 0x28 0xc0000001"}},
+        {"Left", {"input 0x100 0x25 0x1", "input 0x101 0x25 0xc0000001"}},
+        {"Right", {"input 0x100 0x27 0x1", "input 0x101 0x27 0xc0000001"}},
+        {"Return", {"input 0x100 0xd 0x1", "input 0x102 0xd 0x1", "input 0x101 0xd 0xc0000001"}},
+        {"Home", {"input 0x100 0x5b 0x1", "input 0x101 0x5b 0xc0000001"}},
+        {"7", {"input 0x100 0x37 0x1", "input 0x102 0x37 0x1", "input 0x101 0x37 0xc0000001"}},
+        {"a", {"input 0x100 0x41 0x1", "input 0x102 0x61 0x1", "input 0x101 0x41 0xc0000001"}},
+    };
+    std::vector<std::string> typing = {"windowfocus", "--sync", std::to_string(window), "key"};
+    for (const Typed& key : keys) typing.emplace_back(key.xKey);
+    ToolRun typed = XdoTool(typing);
     ASSERT_EQ(typed.status, 0) << typed.err;
-    for (const char* line :
-         {"input 0x100 0x70 0x1", "input 0x101 0x70 0xc0000001", "input 0x100 0x37 0x1",
-          "input 0x102 0x37 0x1", "input 0x101 0x37 0xc0000001"}) {
-        EXPECT_EQ(program->NextLine(), line);
+    for (const Typed& key : keys) {
+        for (const std::string& line : key.lines) EXPECT_EQ(program->NextLine(), line) << key.xKey;
     }
-    XCloseDisplay(display);
-    unsetenv("DISPLAY");
+
+    // Closing the window ends devicectl screen with 0 and leaves the device running.
+    Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    Atom close = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(close);
+    request.xclient.data.l[1] = CurrentTime;
+    ASSERT_NE(XSendEvent(display_, window, False, NoEventMask, &request), 0);
+    XFlush(display_);
+    int status = -1;
+    bool ended = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !ended && std::chrono::steady_clock::now() < until;) {
+        ended = live_.Ended(&status);
+        if (!ended) AwaitActivity(display_);
+    }
+    EXPECT_TRUE(ended) << "devicectl screen is still running";
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(PostMessageW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(program->frame)),
+                             WM_APP, 0, 0));
+    EXPECT_EQ(program->NextLine(), "raised") << "the device program still runs";
+}
+
+TEST_F(LiveScreenTest, AClickTapsAPocketPcsScreen) {
+    UseProfile("pocketpc5");
+    auto program = Start({0, 26, 240, 294}, "FFFFFF", "Clicks");
+    ASSERT_NE(program, nullptr);
+    const Window window = OpenViewer("pocketpc5");
+    ASSERT_NE(window, 0u) << "no live window showing the screenshot's pixels";
+    // Screen (20, 45) is the field's client point (4, 3).
+    ToolRun clicked = XdoTool(
+        {"mousemove", "--sync", "--window", std::to_string(window), "20", "45", "click", "1"});
+    ASSERT_EQ(clicked.status, 0) << clicked.err;
+    EXPECT_EQ(program->NextLine(), "input 0x201 0x1 0x30004");
+    EXPECT_EQ(program->NextLine(), "input 0x202 0x0 0x30004");
 }
 
 TEST_F(ScreenTest, LiveWindowWithoutADisplaySaysSo) {

@@ -9,7 +9,9 @@
 // to OUTPUT, then one line per key or mouse message a panel receives:
 //   input <message> <wParam> <lParam>  (hex)
 // and "raised" after a posted WM_APP made the frame the foreground window. A posted WM_APP + 1
-// makes the frame paint its background black from then on.
+// makes the frame paint its background black from then on; a posted WM_APP + 2 makes a hidden
+// popup "Owned" (class "ScreenPanel") owned by the frame and writes
+//   owned <popup>                      (in hex)
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -40,6 +42,12 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_APP) {
         SetForegroundWindow(window);
         Write("raised");
+        return 0;
+    }
+    if (message == WM_APP + 2) {
+        HWND owned = CreateWindowExW(0, u"ScreenPanel", u"Owned", WS_POPUP, 20, 60, 100, 40, window,
+                                     nullptr, nullptr, nullptr);
+        Write("owned " + Hex(reinterpret_cast<std::uintptr_t>(owned)));
         return 0;
     }
     if (message == WM_APP + 1) {

@@ -84,6 +84,10 @@ TEST_F(ScreenTest, KeysReachTheFocusedWindowOfTheForegroundProcess) {
 TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
     auto program = Start({0, 26, 240, 294}, "00FF00", "Tree \"one\"");
     ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(PostMessageW(AsHandle(program->frame), WM_APP + 2, 0, 0));
+    std::optional<std::string> ownedLine = program->NextLine();
+    ASSERT_TRUE(ownedLine && ownedLine->rfind("owned 0x", 0) == 0) << ownedLine.value_or("");
+    const std::uint64_t owned = std::stoull(ownedLine->substr(6), nullptr, 16);
     ToolRun listing = Devicectl({"windows", "--json"});
     ASSERT_EQ(listing.status, 0) << listing.err;
     std::string pid = std::to_string(program->pid);
@@ -93,10 +97,10 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
     };
     const Expectation windows[] = {
         {program->frame,
-         {"\"pid\": " + pid, "\"parent\": null", "\"class\": \"ScreenFrame\"",
+         {"\"pid\": " + pid, "\"parent\": null", "\"owner\": null", "\"class\": \"ScreenFrame\"",
           "\"text\": \"Tree \\\"one\\\"\"",
           "\"rect\": {\"left\": 0, \"top\": 26, \"right\": 240, \"bottom\": 294}",
-          "\"visible\": true", "\"focused\": false", "\"font\": null", "\"z\": 0"}},
+          "\"visible\": true", "\"focused\": false", "\"font\": null", "\"z\": 1"}},
         {program->panel,
          {"\"parent\": \"" + Hex(program->frame) + "\"", "\"id\": 101",
           "\"class\": \"ScreenPanel\"", "\"text\": \"Panel\"",
@@ -110,6 +114,11 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
           "\"focused\": true",
           "\"font\": {\"face\": \"Nina\", \"height\": 12, \"weight\": 700, \"italic\": false, "
           "\"underline\": true}"}},
+        {owned,
+         {"\"pid\": " + pid, "\"parent\": null", "\"owner\": \"" + Hex(program->frame) + "\"",
+          "\"text\": \"Owned\"",
+          "\"rect\": {\"left\": 20, \"top\": 60, \"right\": 120, \"bottom\": 100}",
+          "\"visible\": false", "\"z\": 0"}},  // an owned window stands before its owner
     };
     std::istringstream lines(listing.out);
     std::vector<std::string> objects;
@@ -124,7 +133,45 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
             EXPECT_NE(found->find(part), std::string::npos) << part << " in\n" << *found;
         }
     }
-    EXPECT_EQ(objects.size(), 5u) << listing.out;  // "[", three windows, "]"
+    EXPECT_EQ(objects.size(), 6u) << listing.out;  // "[", four windows, "]"
+}
+
+TEST_F(ScreenTest, ScreenVerbsSayWhatIsWrongWithTheirArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::string missing = (dir() / "no such folder" / "shot.png").string();
+    const Case cases[] = {
+        {{"screenshot", "--scale", "0"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screenshot", "--scale", "9"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screenshot", "--scale", "two"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screenshot", "--jpeg"}, 2, "unknown argument --jpeg"},
+        {{"screenshot", "--out", missing}, 1, "cannot write " + missing},
+        {{"screen", "--scale", "0"}, 2, "--scale takes a whole number from 1 to 8"},
+        {{"screen", "--full"}, 2, "unknown argument --full"},
+        {{"windows", "--yaml"}, 2, "unknown argument --yaml"},
+        {{"key"}, 2, "needs at least one key name or --text TEXT"},
+        {{"key", "softleft", "f1"}, 2, "unknown key f1"},
+        {{"key", "softleft"}, 1, "no foreground window takes keys"},
+        {{"tap", "10"}, 2, "needs the screen coordinates X Y"},
+        {{"tap", "-1", "5"}, 2, "needs the screen coordinates X Y"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        ToolRun outcome = Devicectl(c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    for (const char* verb : {"screenshot", "screen", "windows", "key", "tap"}) {
+        ToolRun help = Devicectl({verb, "--help"});
+        EXPECT_EQ(help.status, 0) << verb;
+        EXPECT_EQ(help.out.rfind(std::string("usage: devicectl ") + verb, 0), 0u) << help.out;
+    }
 }
 
 TEST_F(ScreenTest, TapReachesTheWindowUnderThePointOnAPocketPcOnly) {

@@ -202,6 +202,53 @@ TEST_F(DrawingTest, RectangleAndLinesDrawWithThePenAndTheBrush) {
     EXPECT_TRUE(DeleteObject(red));
 }
 
+struct StockCase {
+    const char* name;
+    int pen;
+    int brush;
+    COLORREF frame;   // the outline through (1, 1) and (5, 4); kGround where nothing is drawn
+    COLORREF inside;  // (2, 2) to (4, 3)
+};
+
+TEST_F(DrawingTest, StockPensAndBrushesDrawAsTheirNamesSay) {
+    constexpr COLORREF kGround = RGB(0x12, 0x34, 0x56);
+    const StockCase cases[] = {
+        {"black pen, white brush", BLACK_PEN, WHITE_BRUSH, kBlack, kWhite},
+        {"white pen, black brush", WHITE_PEN, BLACK_BRUSH, kWhite, kBlack},
+        {"black pen, null brush: the frame alone", BLACK_PEN, NULL_BRUSH, kBlack, kGround},
+        {"light grey", WHITE_PEN, LTGRAY_BRUSH, kWhite, RGB(192, 192, 192)},
+        {"grey", WHITE_PEN, GRAY_BRUSH, kWhite, RGB(128, 128, 128)},
+        {"dark grey", WHITE_PEN, DKGRAY_BRUSH, kWhite, RGB(64, 64, 64)},
+        {"null pen and brush: nothing", NULL_PEN, NULL_BRUSH, kGround, kGround},
+    };
+    for (const StockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSurface surface(8, 7, kGround);
+        SelectObject(surface.dc(), GetStockObject(c.pen));
+        SelectObject(surface.dc(), GetStockObject(c.brush));
+        EXPECT_TRUE(Rectangle(surface.dc(), 1, 1, 6, 5));
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                bool onFrame =
+                    x >= 1 && x <= 5 && y >= 1 && y <= 4 && (x == 1 || x == 5 || y == 1 || y == 4);
+                bool inside = x >= 2 && x <= 4 && y >= 2 && y <= 3;
+                COLORREF expected = onFrame ? c.frame : inside ? c.inside : kGround;
+                ASSERT_EQ(surface.At(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+    // Without a pen the brush fills the rectangle less its right and bottom edges, as FillRect.
+    TestSurface penless(8, 7, kGround);
+    SelectObject(penless.dc(), GetStockObject(NULL_PEN));
+    SelectObject(penless.dc(), GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Rectangle(penless.dc(), 1, 1, 6, 5));
+    ExpectFilled(penless, {1, 1, 5, 4}, kBlack, kGround);
+    // A null brush fills nothing through FillRect either.
+    RECT all{0, 0, 8, 7};
+    EXPECT_EQ(FillRect(penless.dc(), &all, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 1);
+    ExpectFilled(penless, {1, 1, 5, 4}, kBlack, kGround);
+}
+
 struct RopCase {
     const char* name;
     DWORD rop;

@@ -97,6 +97,63 @@ TEST_F(TextTest, FontHeightsFollowTheSignOfLfHeight) {
     }
 }
 
+// What a 13-pixel font of `face` draws of `text`, pixel by pixel.
+std::vector<COLORREF> Drawn(const char16_t* face, const char16_t* text) {
+    TestSurface surface(160, 24);
+    LOGFONTW log = NinaFont(-13);
+    std::fill(std::begin(log.lfFaceName), std::end(log.lfFaceName), u'\0');
+    std::char_traits<char16_t>::copy(log.lfFaceName, face,
+                                     std::char_traits<char16_t>::length(face));
+    SelectedFont font(surface.dc(), log);
+    ExtTextOutW(surface.dc(), 2, 2, 0, nullptr, text,
+                static_cast<UINT>(std::char_traits<char16_t>::length(text)), nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < surface.height(); ++y) {
+        for (int x = 0; x < surface.width(); ++x) pixels.push_back(surface.At(x, y));
+    }
+    return pixels;
+}
+
+struct FaceCase {
+    const char16_t* face;
+    char family;  // 's' the sans face, 'm' the monospaced one, 'r' the serif one
+};
+
+TEST_F(TextTest, FacesMapToTheDevicesSansMonospacedAndSerifFaces) {
+    const FaceCase cases[] = {
+        {u"System", 's'},          {u"Tahoma", 's'},  {u"", 's'},
+        {u"Segoe UI", 's'},        {u"Arial", 's'},   {u"No Such Face Anywhere", 's'},
+        {u"Courier New", 'm'},     {u"Courier", 'm'}, {u"Lucida Console", 'm'},
+        {u"Times New Roman", 'r'}, {u"Georgia", 'r'},
+    };
+    const char16_t* text = u"Billing iiiii WWWWW";
+    const std::vector<COLORREF> sans = Drawn(u"Nina", text);
+    const std::vector<COLORREF> mono = Drawn(u"Courier New", text);
+    const std::vector<COLORREF> serif = Drawn(u"Times New Roman", text);
+    EXPECT_NE(sans, mono);
+    EXPECT_NE(sans, serif);
+    EXPECT_NE(mono, serif);
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(std::string(c.face, c.face + std::char_traits<char16_t>::length(c.face)));
+        const std::vector<COLORREF>& expected = c.family == 's'   ? sans
+                                                : c.family == 'm' ? mono
+                                                                  : serif;
+        EXPECT_EQ(Drawn(c.face, text), expected);
+    }
+    // The monospaced face gives every character the same advance; the sans face does not.
+    TestSurface surface(10, 10);
+    for (const char16_t* face : {u"Courier New", u"Nina"}) {
+        LOGFONTW log = NinaFont(-13);
+        std::char_traits<char16_t>::copy(log.lfFaceName, face,
+                                         std::char_traits<char16_t>::length(face) + 1);
+        SelectedFont font(surface.dc(), log);
+        SIZE narrow{}, wide{};
+        GetTextExtentPoint32W(surface.dc(), u"iiiii", 5, &narrow);
+        GetTextExtentPoint32W(surface.dc(), u"WWWWW", 5, &wide);
+        EXPECT_EQ(narrow.cx == wide.cx, face[0] == u'C') << narrow.cx << " / " << wide.cx;
+    }
+}
+
 TEST_F(TextTest, WeightAndItalicChangeTheDrawing) {
     TestSurface normal(120, 30), bold(120, 30), italic(120, 30);
     LOGFONTW log = NinaFont(-16);

@@ -247,6 +247,41 @@ TEST_F(PaintTest, EraseAnswerDecidesWhetherThePainterStillErases) {
     UnregisterClassW(u"Erasing", nullptr);
 }
 
+// A painter that covers its whole client area with the brush in its window data.
+LRESULT CALLBACK CoveringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, reinterpret_cast<HBRUSH>(GetWindowLongPtrW(window, 0)));
+    EndPaint(window, &paint);
+    return 0;
+}
+
+TEST_F(PaintTest, BeginPaintDrawsOnlyWhereTheWindowWasInvalid) {
+    RegisterOnce(u"Covering", CoveringProc, sizeof(LONG_PTR));
+    HWND window = Create(u"Cover", WS_POPUP | WS_VISIBLE, nullptr, 0, u"Covering");  // 100 x 50
+    SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)));
+    PumpUntilIdle();
+    ASSERT_EQ(PixelOf(window, 50, 25), kWhite);
+    SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(GetStockObject(BLACK_BRUSH)));
+    const RECT parts[] = {{10, 10, 20, 20}, {30, 5, 40, 15}};
+    for (const RECT& part : parts) InvalidateRect(window, &part, FALSE);
+    PumpUntilIdle();
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            bool invalid = false;
+            for (const RECT& r : parts) {
+                invalid = invalid || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            }
+            ASSERT_EQ(PixelOf(window, x, y), invalid ? kBlack : kWhite) << x << "," << y;
+        }
+    }
+    RECT left{};
+    EXPECT_FALSE(GetUpdateRect(window, &left, FALSE)) << "EndPaint left it valid";
+}
+
 TEST_F(PaintTest, CoordinatesMapThroughBordersAndParents) {
     HWND parent = Make(u"Recording", WS_POPUP | WS_BORDER, 20, 30, 100, 80);
     created_.push_back(parent);
