@@ -73,6 +73,12 @@ void ScrollTo(HWND dialog, int offset) {
     InvalidateRect(dialog, &strip, TRUE);
 }
 
+// The child of `dialog` that holds `window` (itself when it is one).
+HWND DirectChild(HWND dialog, HWND window) {
+    while (window != nullptr && GetParent(window) != dialog) window = GetParent(window);
+    return window;
+}
+
 void OnFocusChanged(HWND focus) {
     HWND dialog = DialogOf(GetParent(focus));
     if (dialog != nullptr && IsChild(dialog, focus)) KeepControlInView(dialog, focus);
@@ -95,6 +101,10 @@ void ResetDialogScroll(HWND dialog) {
                      0};
     SetScrollInfo(dialog, SB_VERT, &range, TRUE);
     ScrollTo(dialog, info->scrollOffset);
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(dialog, focus)) {
+        KeepControlInView(dialog, DirectChild(dialog, focus));
+    }
 }
 
 void ScrollDialogBy(HWND dialog, WORD request) {

@@ -7,7 +7,7 @@
 namespace user {
 
 // Brings the range up to date with where the controls are now (DM_RESETSCROLL, WM_SIZE, after
-// creation), keeping the position within it.
+// creation), keeping the position within it and the focused control in view.
 void ResetDialogScroll(HWND dialog);
 
 // WM_VSCROLL: a line is one character height, a page the client height.
