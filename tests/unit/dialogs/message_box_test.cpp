@@ -191,8 +191,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {kText, u"OK", u"Cancel"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A key pressed by another process: `devicectl key` reaches the box through the process channel
-// while its loop runs.
+// Keys pressed by another process: `devicectl key` reaches the box through the process channel
+// while its loop runs, for each set of answers.
+struct RemoteCase {
+    const char* name;
+    const char* profile;
+    UINT type;
+    std::vector<std::string> keys;  // devicectl's key names
+    int answer;
+};
+
+void PrintTo(const RemoteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+RemoteCase& Remote() {
+    static RemoteCase current;
+    return current;
+}
+
 pid_t& Presser() {
     static pid_t pid = 0;
     return pid;
@@ -200,7 +217,8 @@ pid_t& Presser() {
 
 LRESULT CALLBACK SpawningProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
-    std::vector<std::string> args{DEVICECTL_PROGRAM, "key", "softright"};
+    std::vector<std::string> args{DEVICECTL_PROGRAM, "key"};
+    args.insert(args.end(), Remote().keys.begin(), Remote().keys.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -209,9 +227,14 @@ LRESULT CALLBACK SpawningProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return 0;
 }
 
-class MessageBoxByAnotherProcessTest : public DialogTest {};
+class MessageBoxByAnotherProcessTest : public DialogTest,
+                                       public ::testing::WithParamInterface<RemoteCase> {
+  protected:
+    void SetUp() override { StartDevice(GetParam().profile); }
+};
 
-TEST_F(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
+TEST_P(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
+    Remote() = GetParam();
     setenv("DEVICE_ROOT", root_.c_str(), 1);
     WNDCLASSW wc{};
     wc.lpfnWndProc = SpawningProc;
@@ -221,12 +244,27 @@ TEST_F(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
                                       240, 320, nullptr, nullptr, nullptr, nullptr));
     ASSERT_NE(owner, nullptr);
     PostMessageW(owner, WM_APP, 0, 0);
-    EXPECT_EQ(MessageBoxW(owner, u"Reset the counter?", u"Quorvel", MB_YESNO | MB_ICONQUESTION),
-              IDNO);
+    EXPECT_EQ(MessageBoxW(owner, u"Reset the counter?", u"Quorvel", GetParam().type),
+              GetParam().answer);
     int status = -1;
     ASSERT_EQ(waitpid(Presser(), &status, 0), Presser());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     unsetenv("DEVICE_ROOT");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MessageBoxByAnotherProcessTest,
+    ::testing::Values(
+        RemoteCase{"ok_action", "smartphone5", MB_OK | MB_ICONINFORMATION, {"action"}, IDOK},
+        RemoteCase{"okcancel_right", "smartphone5", MB_OKCANCEL, {"softright"}, IDCANCEL},
+        RemoteCase{
+            "okcancel_left", "smartphone5", MB_OKCANCEL | MB_ICONEXCLAMATION, {"softleft"}, IDOK},
+        RemoteCase{"yesno_right", "smartphone5", MB_YESNO | MB_ICONQUESTION, {"softright"}, IDNO},
+        RemoteCase{"yesno_left", "smartphone5", MB_YESNO | MB_ICONQUESTION, {"softleft"}, IDYES},
+        RemoteCase{
+            "yesnocancel_back", "smartphone5", MB_YESNOCANCEL | MB_ICONHAND, {"back"}, IDCANCEL},
+        RemoteCase{"yesnocancel_right", "smartphone5", MB_YESNOCANCEL, {"softright"}, IDNO},
+        RemoteCase{"pocketpc_down_action", "pocketpc5", MB_YESNOCANCEL, {"down", "action"}, IDNO}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

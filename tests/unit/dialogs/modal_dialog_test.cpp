@@ -1,6 +1,7 @@
 // Modal and modeless dialogs: the order of what a dialog is told while it is made, the owner
-// disabled while a modal dialog runs, its nested loop dispatching posted messages and store
-// notifications (datagrams of the process channel) until EndDialog, the value returned, and a
+// disabled while a modal dialog runs, its nested loop dispatching posted messages, store
+// notifications (datagrams of the process channel) and paint until EndDialog, the value
+// returned, a message box asked from inside a notification while later ones keep coming, and a
 // modeless dialog whose template has no WS_VISIBLE staying hidden.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "../cemapi/store_fixture.h"
 #include "device/channel.h"
+#include "device/user.h"
 #include "windows.h"
 
 namespace {
@@ -93,8 +95,45 @@ class EndingSink final : public IMAPIAdviseSink {
 };
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP && Current().afterPosts) {
+        Current().afterPosts();
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
+
+// A receiver that asks a question from inside its notification, as the resident meter does: the
+// box's loop goes on delivering the store's later notifications, and the second one answers it.
+class AskingSink final : public IMAPIAdviseSink {
+  public:
+    HRESULT QueryInterface(REFIID, void** object) override {
+        *object = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) override {
+        for (ULONG i = 0; i < count; ++i) {
+            if (notifications[i].ulEventType != fnevObjectMoved) continue;
+            ++heard;
+            if (heard == 1) {
+                PostMessageW(Current().owner, WM_APP, 0, 0);  // makes the second move
+                boxOpen = true;
+                answer = MessageBoxW(Current().owner, u"Sent", u"Quorvel", MB_OK);
+                boxOpen = false;
+                PostMessageW(Current().owner, WM_NULL, 0, 0);  // wakes the test's own loop
+            } else {
+                heardWhileBoxOpen = boxOpen;
+                device::QueueInputMessage(nullptr, WM_KEYDOWN, VK_TACTION, 0);
+            }
+        }
+        return 0;
+    }
+    int heard = 0;
+    bool boxOpen = false;
+    bool heardWhileBoxOpen = false;
+    int answer = 0;
+};
 
 class ModalDialogTest : public cemapi_test::StoreTest {
   protected:
@@ -148,6 +187,52 @@ TEST_F(ModalDialogTest, LoopDispatchesPostsAndStoreNotificationsThenReturnsTheEn
     EXPECT_EQ(script.seen[0].message, static_cast<UINT>(WM_SETFONT));  // the font before init
     EXPECT_EQ(script.seen[1].message, static_cast<UINT>(WM_INITDIALOG));
     EXPECT_EQ(store_->Unadvise(connection), S_OK);
+}
+
+TEST_F(ModalDialogTest, MessageBoxInsideANotificationKeepsTheNotificationsComing) {
+    AskingSink sink;
+    ULONG connection = 0;
+    ASSERT_EQ(store_->Advise(0, nullptr, fnevObjectMoved, &sink, &connection), S_OK);
+    Bytes first = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"first");
+    Bytes second = MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"second");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    Current().afterPosts = [&] {
+        EXPECT_EQ(Move(second, PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID), S_OK);
+    };
+    ASSERT_EQ(Move(first, PR_CE_IPM_DRAFTS_ENTRYID, PR_CE_IPM_INBOX_ENTRYID), S_OK);
+    MSG message{};
+    while (sink.answer == 0 && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    EXPECT_EQ(sink.answer, IDOK);
+    EXPECT_EQ(sink.heard, 2);
+    EXPECT_TRUE(sink.heardWhileBoxOpen);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_EQ(store_->Unadvise(connection), S_OK);
+}
+
+// A visible modal dialog is painted by its own loop: its three statics ask for their colours as
+// they paint, before the timer, which comes after paint, ends the dialog.
+INT_PTR CALLBACK PaintCountingProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            SetTimer(dialog, 1, 0, nullptr);
+            return TRUE;
+        case WM_CTLCOLORSTATIC:
+            ++Current().posted;
+            return FALSE;
+        case WM_TIMER:
+            EndDialog(dialog, Current().posted);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+TEST_F(ModalDialogTest, AVisibleDialogIsPaintedByItsLoop) {
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, Template(103), owner_, PaintCountingProc, 0), 3);
 }
 
 TEST_F(ModalDialogTest, EndDialogDuringInitReturnsAtOnceWithoutShowing) {
