@@ -74,8 +74,8 @@ INT_PTR CALLBACK ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     return FALSE;
 }
 
-// Ends the dialog from the store's notification of a moved message.
-class EndingSink final : public IMAPIAdviseSink {
+// A sink that lives on the test's stack.
+class StackSink : public IMAPIAdviseSink {
   public:
     HRESULT QueryInterface(REFIID, void** object) override {
         *object = this;
@@ -83,6 +83,11 @@ class EndingSink final : public IMAPIAdviseSink {
     }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
+};
+
+// Ends the dialog from the store's notification of a moved message.
+class EndingSink final : public StackSink {
+  public:
     ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) override {
         for (ULONG i = 0; i < count; ++i) {
             if (notifications[i].ulEventType != fnevObjectMoved) continue;
@@ -104,14 +109,8 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 // A receiver that asks a question from inside its notification, as the resident meter does: the
 // box's loop goes on delivering the store's later notifications, and the second one answers it.
-class AskingSink final : public IMAPIAdviseSink {
+class AskingSink final : public StackSink {
   public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        *object = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) override {
         for (ULONG i = 0; i < count; ++i) {
             if (notifications[i].ulEventType != fnevObjectMoved) continue;
