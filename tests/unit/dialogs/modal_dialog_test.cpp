@@ -277,4 +277,83 @@ TEST_F(ModalDialogTest, ModelessDialogWithoutVisibleStyleStaysHidden) {
     DestroyWindow(dialog);
 }
 
+// The dialog procedure's contract: TRUE ends a message with DWL_MSGRESULT as its result (reset
+// before each call), or with the answer itself for WM_INITDIALOG and the WM_CTLCOLOR* messages;
+// FALSE lets the dialog's own handling answer.
+struct Reply {
+    UINT message = 0;
+    INT_PTR answer = FALSE;
+    LONG_PTR result = 0;  // put in DWL_MSGRESULT when not 0
+};
+
+Reply& Replying() {
+    static Reply reply;
+    return reply;
+}
+
+INT_PTR CALLBACK ReplyingProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    const Reply& reply = Replying();
+    if (message != reply.message) return FALSE;
+    if (reply.result != 0) SetWindowLongPtrW(dialog, DWL_MSGRESULT, reply.result);
+    return reply.answer;
+}
+
+TEST_F(ModalDialogTest, ProcedureAnswersAndTheDialogsOwnHandling) {
+    HWND dialog = CreateDialogIndirectParamW(nullptr, Template(101), nullptr, ReplyingProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const auto brush = reinterpret_cast<INT_PTR>(CreateSolidBrush(RGB(1, 2, 3)));
+    const auto white = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    const auto font = SendMessageW(dialog, WM_GETFONT, 0, 0);
+    ASSERT_NE(font, 0);
+    struct Case {
+        const char* what;
+        Reply reply;
+        UINT message;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {"TRUE gives DWL_MSGRESULT", {WM_APP, TRUE, 42}, WM_APP, 42},
+        {"which is reset before each call", {WM_APP, TRUE, 0}, WM_APP, 0},
+        {"FALSE leaves it to the dialog",
+         {WM_APP, FALSE, 42},
+         DM_GETDEFID,
+         MAKELRESULT(IDOK, DC_HASDEFID)},
+        {"TRUE takes it over",
+         {DM_GETDEFID, TRUE, MAKELRESULT(IDCANCEL, DC_HASDEFID)},
+         DM_GETDEFID,
+         MAKELRESULT(IDCANCEL, DC_HASDEFID)},
+        {"a colour answer is the brush itself",
+         {WM_CTLCOLORSTATIC, brush, 7},
+         WM_CTLCOLORSTATIC,
+         brush},
+        {"no colour answer: the white default",
+         {WM_CTLCOLORSTATIC, FALSE, 0},
+         WM_CTLCOLORSTATIC,
+         white},
+        {"the dialog keeps its font", {WM_GETFONT, FALSE, 0}, WM_GETFONT, font},
+    };
+    HDC dc = GetDC(dialog);
+    for (const Case& c : cases) {
+        Replying() = c.reply;
+        const bool colour = c.message == WM_CTLCOLORSTATIC;
+        EXPECT_EQ(SendMessageW(dialog, c.message, colour ? reinterpret_cast<WPARAM>(dc) : 0,
+                               colour ? reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1050)) : 0),
+                  c.expected)
+            << c.what;
+    }
+    ReleaseDC(dialog, dc);
+    // WM_CLOSE: left to the dialog it becomes IDCANCEL; taken by the procedure, nothing follows.
+    for (INT_PTR answer : {FALSE, TRUE}) {
+        Replying() = Reply{WM_CLOSE, answer, 0};
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        MSG message{};
+        const bool posted = PeekMessageW(&message, dialog, WM_COMMAND, WM_COMMAND, PM_REMOVE);
+        EXPECT_EQ(posted, answer == FALSE);
+        EXPECT_EQ(posted ? LOWORD(message.wParam) : IDCANCEL, IDCANCEL);
+    }
+    DestroyWindow(dialog);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+}
+
 }  // namespace
