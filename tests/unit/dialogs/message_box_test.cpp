@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/display.h"
+#include "device/profile.h"
 #include "device/user.h"
 #include "dialog_fixture.h"
 
@@ -190,6 +192,61 @@ INSTANTIATE_TEST_SUITE_P(
                 IDCANCEL,
                 {kText, u"OK", u"Cancel"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The box on the screen: over the whole screen below the title bar, the icon's colour at its
+// top left. Looked at from a timer, which comes once the box has painted.
+struct LookCase {
+    const char* name;
+    UINT icon;
+    std::uint32_t colour;  // 0: no icon, the background stays white
+};
+
+void PrintTo(const LookCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+struct Looked {
+    RECT box{};
+    std::uint32_t iconPixel = 0;
+};
+
+Looked& Seen() {
+    static Looked looked;
+    return looked;
+}
+
+void CALLBACK LookAtTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND box = GetActiveWindow();
+    GetWindowRect(box, &Seen().box);
+    POINT inside{10, 36};  // within the icon, below the first line of text
+    ClientToScreen(box, &inside);
+    Seen().iconPixel = device::ComposeScreen().at(inside.x, inside.y);
+    device::QueueInputMessage(nullptr, WM_KEYDOWN, VK_TACTION, 0);
+}
+
+class MessageBoxLookTest : public DialogTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(MessageBoxLookTest, FillsTheScreenBelowTheTitleBarWithItsIcon) {
+    Seen() = Looked{};
+    ASSERT_NE(SetTimer(nullptr, 0, 0, LookAtTheBox), 0u);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Counter reset.", u"Quorvel", MB_OK | GetParam().icon), IDOK);
+    const device::Profile& profile = device::CurrentProfile();
+    const RECT& box = Seen().box;
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, profile.captionHeight);
+    EXPECT_EQ(box.right, profile.screenWidth);
+    EXPECT_EQ(box.bottom, profile.screenHeight);
+    EXPECT_EQ(Seen().iconPixel, GetParam().colour == 0 ? 0xFFFFFFFFu : GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, MessageBoxLookTest,
+                         ::testing::Values(LookCase{"hand", MB_ICONHAND, 0xFFC80000u},
+                                           LookCase{"exclamation", MB_ICONEXCLAMATION, 0xFFE6AA00u},
+                                           LookCase{"question", MB_ICONQUESTION, 0xFF005AC8u},
+                                           LookCase{"information", MB_ICONINFORMATION, 0xFF005AC8u},
+                                           LookCase{"none", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Keys pressed by another process: `devicectl key` reaches the box through the process channel
 // while its loop runs, for each set of answers.
