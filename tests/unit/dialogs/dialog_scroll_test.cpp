@@ -130,6 +130,31 @@ TEST_F(DialogScrollTest, ResetScrollKeepsTheFocusedControlInView) {
     }
 }
 
+// A focused control taller than the client area that still shows is left where it is, so that a
+// long text stays read from its start; wholly out of sight, its top comes to the top.
+TEST_F(DialogScrollTest, ResetScrollLeavesATallFocusedControlThatShows) {
+    struct Case {
+        int moveTo;  // its new top, client coordinates
+        int offset;  // the scroll position afterwards
+    };
+    for (Case c : {Case{40, 0}, Case{300, 300}}) {
+        SCOPED_TRACE(c.moveTo);
+        HWND dialog = Keep(
+            CreateDialogIndirectParamW(nullptr, TemplatePointer(102), nullptr, FullScreenProc, 0));
+        ASSERT_NE(dialog, nullptr);
+        HWND tall = GetDlgItem(dialog, 2002);
+        SetFocus(tall);
+        Pump(dialog);
+        ASSERT_EQ(GetScrollPos(dialog, SB_VERT), 0);
+        RECT rect = InClient(dialog, tall);
+        MoveWindow(tall, rect.left, c.moveTo, rect.right - rect.left, 600, FALSE);
+        SendMessageW(dialog, DM_RESETSCROLL, 0, TRUE);
+        EXPECT_EQ(GetScrollPos(dialog, SB_VERT), c.offset);
+        EXPECT_EQ(InClient(dialog, tall).top, c.moveTo - c.offset);
+        DestroyWindow(dialog);
+    }
+}
+
 TEST_F(DialogScrollTest, DialogThatFitsNeverScrolls) {
     HWND dialog =
         Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, FullScreenProc, 0));
