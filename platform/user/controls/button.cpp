@@ -124,24 +124,17 @@ void PaintFrame(HWND window, HDC dc, RECT client, bool inverted) {
     }
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORBTN));
+void Draw(HWND window, HDC dc, const RECT& client) {
+    RECT area = client;
     bool inverted = Of(window).pushed;
     PaintFrame(window, dc, client, inverted);
     if (inverted) SetTextColor(dc, RGB(255, 255, 255));
     const std::u16string text = TextOf(window);
     HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
     SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, previous);
-    EndPaint(window, &paint);
-    return 0;
 }
 
 std::optional<LRESULT> ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -169,8 +162,6 @@ std::optional<LRESULT> ButtonMessage(HWND window, UINT message, WPARAM wParam, L
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             return OnFocus(window, message);
-        case WM_PAINT:
-            return OnPaint(window);
         default:
             return std::nullopt;
     }
@@ -179,7 +170,7 @@ std::optional<LRESULT> ButtonMessage(HWND window, UINT message, WPARAM wParam, L
 }  // namespace
 
 void RegisterButton() {
-    RegisterControlClass(u"Button", ControlProc<Button, ButtonMessage>);
+    RegisterControlClass(u"Button", ControlProc<Button, ButtonMessage, WM_CTLCOLORBTN, Draw>);
 }
 
 }  // namespace user::controls

@@ -56,6 +56,18 @@ HBRUSH ParentColours(HWND control, HDC dc, UINT message) {
     return brush;
 }
 
+LRESULT PaintControl(HWND control, UINT colourMessage, ControlDraw draw) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(control, &paint);
+    if (dc == nullptr) return 0;
+    RECT client{};
+    GetClientRect(control, &client);
+    FillRect(dc, &client, ParentColours(control, dc, colourMessage));
+    draw(control, dc, client);
+    EndPaint(control, &paint);
+    return 0;
+}
+
 HFONT DrawingFont(HFONT font) {
     return font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }

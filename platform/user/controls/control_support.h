@@ -36,12 +36,20 @@ void Redraw(HWND control);
 // What a control's own handler answers; std::nullopt leaves the message to the common handling.
 using ControlHandler = std::optional<LRESULT> (*)(HWND, UINT, WPARAM, LPARAM);
 
+// Draws a control's content over the background, in its client rectangle.
+using ControlDraw = void (*)(HWND, HDC, const RECT&);
+
+// WM_PAINT of a control: the client area filled with the background its parent chooses through
+// `colourMessage` (ParentColours), then `draw` over it.
+LRESULT PaintControl(HWND control, UINT colourMessage, ControlDraw draw);
+
 // The window procedure of a control whose record is State (which has a member `font`): the
 // record is made at WM_NCCREATE, before Handle sees the message, and dropped at WM_NCDESTROY,
 // after it. WM_SETFONT keeps the font before Handle sees it; left unanswered, it repaints when
-// its lParam asks, and WM_GETFONT answers the font kept. Everything else Handle leaves goes to
+// its lParam asks, and WM_GETFONT answers the font kept. WM_PAINT left unanswered paints with
+// the parent's colours of ColourMessage and Draw. Everything else Handle leaves goes to
 // DefWindowProcW.
-template <class State, ControlHandler Handle>
+template <class State, ControlHandler Handle, UINT ColourMessage, ControlDraw Draw>
 LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) AttachState<State>(control);
     State* state = StateOf<State>(control);
@@ -59,6 +67,8 @@ LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(state->font);
+        case WM_PAINT:
+            return PaintControl(control, ColourMessage, Draw);
         default:
             return DefWindowProcW(control, message, wParam, lParam);
     }

@@ -256,13 +256,7 @@ void PaintCaret(HWND window, HDC dc, const std::u16string& text, int height) {
     FillRect(dc, &caret, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLOREDIT));
+void Draw(HWND window, HDC dc, const RECT& client) {
     std::u16string text = TextOf(window);
     PaintSelection(window, dc, text, client.bottom);
     HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
@@ -272,8 +266,6 @@ LRESULT OnPaint(HWND window) {
               DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, previous);
     PaintCaret(window, dc, text, client.bottom);
-    EndPaint(window, &paint);
-    return 0;
 }
 
 std::optional<LRESULT> EditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -320,8 +312,6 @@ std::optional<LRESULT> EditMessage(HWND window, UINT message, WPARAM wParam, LPA
         case WM_LBUTTONDOWN:
             if (GetFocus() != window) SetFocus(window);
             return 0;
-        case WM_PAINT:
-            return OnPaint(window);
         default:
             return std::nullopt;
     }
@@ -330,7 +320,7 @@ std::optional<LRESULT> EditMessage(HWND window, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 void RegisterEdit() {
-    RegisterControlClass(u"Edit", ControlProc<Edit, EditMessage>);
+    RegisterControlClass(u"Edit", ControlProc<Edit, EditMessage, WM_CTLCOLOREDIT, Draw>);
 }
 
 }  // namespace user::controls

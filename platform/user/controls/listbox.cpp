@@ -283,19 +283,11 @@ void PaintItems(HWND window, HDC dc, const RECT& client) {
     SetTextColor(dc, text);
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORLISTBOX));
+void Draw(HWND window, HDC dc, const RECT& client) {
     HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
     SetBkMode(dc, TRANSPARENT);
     PaintItems(window, dc, client);
     SelectObject(dc, previous);
-    EndPaint(window, &paint);
-    return 0;
 }
 
 std::optional<LRESULT> ListBoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -347,8 +339,6 @@ std::optional<LRESULT> ListBoxMessage(HWND window, UINT message, WPARAM wParam, 
         case WM_KILLFOCUS:
             OnFocus(window, LBN_KILLFOCUS);
             return 0;
-        case WM_PAINT:
-            return OnPaint(window);
         default:
             return std::nullopt;
     }
@@ -357,7 +347,8 @@ std::optional<LRESULT> ListBoxMessage(HWND window, UINT message, WPARAM wParam, 
 }  // namespace
 
 void RegisterListBox() {
-    RegisterControlClass(u"ListBox", ControlProc<ListBox, ListBoxMessage>);
+    RegisterControlClass(u"ListBox",
+                         ControlProc<ListBox, ListBoxMessage, WM_CTLCOLORLISTBOX, Draw>);
 }
 
 }  // namespace user::controls

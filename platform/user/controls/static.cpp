@@ -126,21 +126,13 @@ void PaintImage(HWND window, HDC dc, RECT client) {
     DeleteDC(source);
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORSTATIC));
+void Draw(HWND window, HDC dc, const RECT& client) {
     DWORD type = TypeOf(window);
     if (type == SS_ICON || type == SS_BITMAP) {
         PaintImage(window, dc, client);
     } else {
         PaintText(window, dc, client);
     }
-    EndPaint(window, &paint);
-    return 0;
 }
 
 std::optional<LRESULT> StaticMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -170,8 +162,6 @@ std::optional<LRESULT> StaticMessage(HWND window, UINT message, WPARAM wParam, L
         case WM_KILLFOCUS:
             Redraw(window);
             return 0;
-        case WM_PAINT:
-            return OnPaint(window);
         case WM_NCDESTROY:
             ReleaseOwnImage(window);
             return std::nullopt;
@@ -183,7 +173,7 @@ std::optional<LRESULT> StaticMessage(HWND window, UINT message, WPARAM wParam, L
 }  // namespace
 
 void RegisterStatic() {
-    RegisterControlClass(u"Static", ControlProc<Static, StaticMessage>);
+    RegisterControlClass(u"Static", ControlProc<Static, StaticMessage, WM_CTLCOLORSTATIC, Draw>);
 }
 
 }  // namespace user::controls
