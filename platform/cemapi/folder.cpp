@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "entry_id.h"
-#include "entry_opener.h"
 #include "message.h"
 #include "message_records.h"
 #include "store_catalog.h"
@@ -71,7 +70,7 @@ std::optional<std::vector<std::vector<std::uint8_t>>> AllEntryIds(Database& db,
 }  // namespace
 
 Folder::Folder(IMAPISession* session, std::int64_t storeId, std::int64_t folderId)
-    : session_(session), storeId_(storeId), folderId_(folderId) {}
+    : StoreObject(session, storeId), folderId_(folderId) {}
 
 bool Folder::Answers(REFIID riid) const {
     return IsEqualIID(riid, IID_IMAPIFolder) || IsEqualIID(riid, IID_IMAPIContainer) ||
@@ -99,27 +98,20 @@ HRESULT Folder::GetHierarchyTable(ULONG, LPMAPITABLE* table) {
     return S_OK;
 }
 
-HRESULT Folder::OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG,
-                          ULONG* objectType, LPUNKNOWN* object) {
-    if (object == nullptr) return MAPI_E_INVALID_PARAMETER;
-    *object = nullptr;
-    return OpenEntryById(session_.get(), storeId_, entryIdSize, entryId, iid, objectType, object);
-}
-
 HRESULT Folder::CreateMessage(LPCIID iid, ULONG, LPMESSAGE* message) {
     if (message == nullptr) return MAPI_E_INVALID_PARAMETER;
     *message = nullptr;
     if (iid != nullptr && !IsEqualIID(*iid, IID_IMessage) && !IsEqualIID(*iid, IID_IUnknown)) {
         return MAPI_E_INTERFACE_NOT_SUPPORTED;
     }
-    *message = Message::CreateNew(session_.get(), storeId_, folderId_);
+    *message = Message::CreateNew(session(), storeId(), folderId_);
     return S_OK;
 }
 
 HRESULT Folder::CopyMessages(LPENTRYLIST messages, LPCIID, LPVOID destinationFolder, ULONG_PTR,
                              LPMAPIPROGRESS, ULONG flags) {
     auto* target = dynamic_cast<Folder*>(static_cast<IMAPIFolder*>(destinationFolder));
-    if (target == nullptr || target->storeId_ != storeId_) return MAPI_E_INVALID_PARAMETER;
+    if (target == nullptr || target->storeId() != storeId()) return MAPI_E_INVALID_PARAMETER;
     std::int64_t to = target->folderId_;
     bool move = (flags & MESSAGE_MOVE) != 0;
     return ForEachInFolder(messages, folderId_, [to, move](Database& db, std::int64_t id) {

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
-#include "read_only_props.h"
-#include "session.h"
+#include "store_object.h"
 
 namespace cemapi {
 
-class Folder final : public ReadOnlyProps<IMAPIFolder> {
+class Folder final : public StoreObject<IMAPIFolder> {
   public:
     Folder(IMAPISession* session, std::int64_t storeId, std::int64_t folderId);
 
@@ -17,8 +16,6 @@ class Folder final : public ReadOnlyProps<IMAPIFolder> {
 
     HRESULT GetContentsTable(ULONG flags, LPMAPITABLE* table) override;
     HRESULT GetHierarchyTable(ULONG flags, LPMAPITABLE* table) override;
-    HRESULT OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
-                      ULONG* objectType, LPUNKNOWN* object) override;
 
     HRESULT CreateMessage(LPCIID iid, ULONG flags, LPMESSAGE* message) override;
     HRESULT CopyMessages(LPENTRYLIST messages, LPCIID iid, LPVOID destinationFolder,
@@ -32,8 +29,6 @@ class Folder final : public ReadOnlyProps<IMAPIFolder> {
     bool Answers(REFIID riid) const override;
     HRESULT LoadProps(Database& db, PropMap* props) override;
 
-    SessionRef session_;
-    std::int64_t storeId_;
     std::int64_t folderId_;
 };
 

@@ -4,14 +4,12 @@
 #include <algorithm>
 
 #include "change_delivery.h"
-#include "entry_opener.h"
 #include "store_catalog.h"
 #include "store_db.h"
 
 namespace cemapi {
 
-MsgStore::MsgStore(IMAPISession* session, std::int64_t storeId)
-    : session_(session), storeId_(storeId) {}
+MsgStore::MsgStore(IMAPISession* session, std::int64_t storeId) : StoreObject(session, storeId) {}
 
 MsgStore::~MsgStore() {
     // Registrations left behind go with the store.
@@ -23,7 +21,7 @@ bool MsgStore::Answers(REFIID riid) const {
 }
 
 HRESULT MsgStore::LoadProps(Database& db, PropMap* props) {
-    auto store = LoadStore(db, storeId_);
+    auto store = LoadStore(db, storeId());
     if (!store) return MAPI_E_OBJECT_DELETED;
     *props = StoreProps(db, *store);
     return S_OK;
@@ -39,7 +37,7 @@ HRESULT MsgStore::Advise(ULONG entryIdSize, LPENTRYID entryId, ULONG eventMask,
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(entryId);
         filter.assign(bytes, bytes + entryIdSize);
     }
-    ULONG number = AddAdvise(storeId_, eventMask, std::move(filter), sink);
+    ULONG number = AddAdvise(storeId(), eventMask, std::move(filter), sink);
     if (number == 0) return MAPI_E_CALL_FAILED;
     std::lock_guard guard(lock_);
     connections_.push_back(number);
@@ -61,13 +59,6 @@ HRESULT MsgStore::Unadvise(ULONG connection) {
 HRESULT MsgStore::CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2,
                                   ULONG, ULONG* result) {
     return CompareEntryIds(size1, entryId1, size2, entryId2, result);
-}
-
-HRESULT MsgStore::OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG,
-                            ULONG* objectType, LPUNKNOWN* object) {
-    if (object == nullptr) return MAPI_E_INVALID_PARAMETER;
-    *object = nullptr;
-    return OpenEntryById(session_.get(), storeId_, entryIdSize, entryId, iid, objectType, object);
 }
 
 }  // namespace cemapi

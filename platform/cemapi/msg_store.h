@@ -6,12 +6,11 @@
 #include <mutex>
 #include <vector>
 
-#include "read_only_props.h"
-#include "session.h"
+#include "store_object.h"
 
 namespace cemapi {
 
-class MsgStore final : public ReadOnlyProps<IMsgStore> {
+class MsgStore final : public StoreObject<IMsgStore> {
   public:
     MsgStore(IMAPISession* session, std::int64_t storeId);
     ~MsgStore() override;
@@ -21,15 +20,11 @@ class MsgStore final : public ReadOnlyProps<IMsgStore> {
     HRESULT Unadvise(ULONG connection) override;
     HRESULT CompareEntryIDs(ULONG size1, LPENTRYID entryId1, ULONG size2, LPENTRYID entryId2,
                             ULONG flags, ULONG* result) override;
-    HRESULT OpenEntry(ULONG entryIdSize, LPENTRYID entryId, LPCIID iid, ULONG flags,
-                      ULONG* objectType, LPUNKNOWN* object) override;
 
   private:
     bool Answers(REFIID riid) const override;
     HRESULT LoadProps(Database& db, PropMap* props) override;
 
-    SessionRef session_;
-    std::int64_t storeId_;
     std::mutex lock_;
     std::vector<ULONG> connections_;
 };

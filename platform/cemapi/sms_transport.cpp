@@ -27,7 +27,7 @@
 
 #include "change_delivery.h"
 #include "change_log.h"
-#include "device/process_reset.h"
+#include "device/process_wide.h"
 #include "device/profile.h"
 #include "device/root.h"
 #include "device/shared_counters.h"
@@ -47,38 +47,19 @@ std::int64_t NowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// A process-wide object (device/process_wide.h): a forked child has none of its parent's
+// threads and starts with a worker of its own. (A child forked while the worker runs may still
+// find a lock held for good; such a child should only exec.)
 struct Worker {
     std::mutex lock;
     std::thread thread;
     int users = 0;
     bool stop = false;
     std::atomic<std::uint32_t> wake{0};  // raised to make the worker look (or stop)
-    Worker* inherited = nullptr;         // the parent's worker in a forked child, kept as it was
 };
 
-Worker*& WorkerSlot() {
-    static Worker* worker = nullptr;
-    return worker;
-}
-
-// A forked child has none of its parent's threads: it starts with a worker of its own. (A
-// child forked while the worker runs may still find a lock held for good; such a child should
-// only exec.)
-void ForgetWorkerInChild(device::ResetCause cause) {
-    if (cause != device::ResetCause::kForked) return;
-    auto* fresh = new Worker;
-    fresh->inherited = WorkerSlot();
-    WorkerSlot() = fresh;
-}
-
 Worker& TheWorker() {
-    static bool ready = [] {
-        WorkerSlot() = new Worker;  // lives to the end of the process
-        device::OnProcessReset(ForgetWorkerInChild);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *WorkerSlot();
+    return device::ProcessWide<Worker>();
 }
 
 std::optional<std::int64_t> NextDue(Database& db, std::int64_t now) {

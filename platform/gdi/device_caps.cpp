@@ -1,6 +1,7 @@
 // GetDeviceCaps: the screen's capabilities from the device profile. Every context of the
 // device answers for the screen, memory contexts included, except for the colour depth of a
-// memory context holding a monochrome bitmap.
+// memory context holding a monochrome bitmap. Surfaces are drawn at 32 bits per pixel whatever
+// depth the profile gives the screen.
 #include "device/profile.h"
 #include "device_context.h"
 #include "gdi_objects.h"
@@ -27,7 +28,7 @@ int GetDeviceCaps(HDC dc, int index) {
         case VERTRES:
             return profile.screenHeight;
         case BITSPIXEL:
-            return context->monochrome ? 1 : 32;
+            return context->monochrome ? 1 : (profile.colorDepth > 0 ? profile.colorDepth : 16);
         case PLANES:
             return 1;
         case NUMCOLORS:

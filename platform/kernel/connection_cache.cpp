@@ -12,25 +12,17 @@ namespace kernel::proc {
 
 int ConnectionCache::Get(DWORD pid, bool reuse) {
     std::lock_guard guard(lock_);
-    auto it = sockets_.find(pid);
-    if (it != sockets_.end()) {
-        if (reuse) return it->second;
-        ::close(it->second);
-        sockets_.erase(it);
-    }
+    const int held = sockets_.Find(pid);
+    if (held >= 0 && reuse) return held;
+    sockets_.Drop(pid);
     const int fd = Connect(pid);
-    if (fd < 0) return -1;
-    if (sockets_.size() >= kMaxConnections) CloseAll();
-    sockets_.emplace(pid, fd);
+    if (fd >= 0) sockets_.Add(pid, fd);
     return fd;
 }
 
 void ConnectionCache::Forget(DWORD pid) {
     std::lock_guard guard(lock_);
-    auto it = sockets_.find(pid);
-    if (it == sockets_.end()) return;
-    ::close(it->second);
-    sockets_.erase(it);
+    sockets_.Drop(pid);
 }
 
 int ConnectionCache::Connect(DWORD pid) {
@@ -46,32 +38,9 @@ int ConnectionCache::Connect(DWORD pid) {
     return fd;
 }
 
-namespace {
-ConnectionCache* cache = nullptr;
-}  // namespace
-
-void ConnectionCache::Reset(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        cache = new ConnectionCache;  // the parent's sockets and lock stay as they were
-        return;
-    }
-    std::lock_guard guard(cache->lock_);
-    cache->CloseAll();
-}
-
-void ConnectionCache::CloseAll() {
-    for (const auto& [pid, fd] : sockets_) ::close(fd);
-    sockets_.clear();
-}
-
-ConnectionCache& Connections() {
-    static const bool ready = [] {
-        cache = new ConnectionCache;  // lives to the end of the process
-        device::OnProcessReset(&ConnectionCache::Reset);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *cache;
+void ConnectionCache::OnRootChanged() {
+    std::lock_guard guard(lock_);
+    sockets_.Clear();
 }
 
 }  // namespace kernel::proc

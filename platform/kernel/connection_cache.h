@@ -5,36 +5,34 @@
 #include <sys/types.h>
 
 #include <mutex>
-#include <unordered_map>
 
-#include "device/process_reset.h"
+#include "descriptor_map.h"
+#include "device/process_wide.h"
 #include "windef.h"
 
 namespace kernel::proc {
 
 // Sockets connected to the processes this one sends to. Connecting needs the target's entry
 // in the process table (a read of /proc); a connection, once made, is reused until the target's
-// socket goes away. Emptied by the process reset (after fork, when the device root changes).
+// socket goes away. A process-wide object (device/process_wide.h): empty in a forked child,
+// emptied when the device root changes.
 class ConnectionCache {
   public:
     // A connected socket for `pid`, or -1 if it is no live device process.
     int Get(DWORD pid, bool reuse);
     void Forget(DWORD pid);
 
-  private:
-    static constexpr std::size_t kMaxConnections = 64;
+    void OnRootChanged();
 
+  private:
     static int Connect(DWORD pid);
-    static void Reset(device::ResetCause cause);
-    void CloseAll();
 
     std::mutex lock_;
-    std::unordered_map<DWORD, int> sockets_;
-
-    friend ConnectionCache& Connections();
+    DescriptorMap<DWORD, 64> sockets_;
 };
 
-// The process-wide cache.
-ConnectionCache& Connections();
+inline ConnectionCache& Connections() {
+    return device::ProcessWide<ConnectionCache>();
+}
 
 }  // namespace kernel::proc

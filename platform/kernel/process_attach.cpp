@@ -20,6 +20,7 @@
 #include "departure.h"
 #include "device/channel.h"
 #include "device/process_reset.h"
+#include "device/process_wide.h"
 #include "device/root.h"
 #include "host_process.h"
 #include "process_table.h"
@@ -28,6 +29,12 @@
 namespace kernel::proc {
 namespace {
 
+struct Attachment;
+void DetachLocked(Attachment& state);
+
+// A process-wide object (device/process_wide.h). After fork the child is no process of the
+// device until it attaches itself; the parent's files stay. A new root: the registration in
+// the old one goes.
 struct Attachment {
     std::mutex lock;
     pid_t owner = 0;  // the process that made this attachment (a forked child is not it)
@@ -37,32 +44,18 @@ struct Attachment {
     std::filesystem::path socketPath;
     device::ProcessInfo info;
     int socket = -1;
+
+    void AfterFork(Attachment& parent) {
+        if (parent.socket >= 0) ::close(parent.socket);  // the child's copy
+    }
+    void OnRootChanged() {
+        std::lock_guard guard(lock);
+        DetachLocked(*this);
+    }
 };
 
-Attachment* attachment = nullptr;
-
-void DetachLocked(Attachment& state);
-
-// After fork the child is no process of the device until it attaches itself; the parent's
-// files stay. A new root: the registration in the old one goes.
-void ResetAttachment(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        if (attachment->socket >= 0) ::close(attachment->socket);  // the child's copy
-        attachment = new Attachment;  // the parent's lock may be held for good
-        return;
-    }
-    std::lock_guard guard(attachment->lock);
-    DetachLocked(*attachment);
-}
-
 Attachment& State() {
-    static const bool ready = [] {
-        attachment = new Attachment;  // lives to the end of the process
-        device::OnProcessReset(ResetAttachment);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *attachment;
+    return device::ProcessWide<Attachment>();
 }
 
 // True when the socket file at `path` is the owner's alone.

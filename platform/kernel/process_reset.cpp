@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "root_state.h"
@@ -55,7 +57,12 @@ void OnProcessReset(ResetFunction reset) {
     std::lock_guard guard(table.lock);
     const std::size_t count = table.count.load(std::memory_order_relaxed);
     auto end = table.functions.begin() + static_cast<std::ptrdiff_t>(count);
-    if (std::find(table.functions.begin(), end, reset) != end || count == kMaxResets) return;
+    if (std::find(table.functions.begin(), end, reset) != end) return;
+    if (count == kMaxResets) {
+        // A cache left without its reset would carry a parent's state into a child.
+        std::fputs("device: too many process-wide resets registered (raise kMaxResets)\n", stderr);
+        std::abort();
+    }
     table.functions[count] = reset;
     table.count.store(count + 1, std::memory_order_release);
 }

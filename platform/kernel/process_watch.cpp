@@ -4,48 +4,31 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <map>
 #include <mutex>
 #include <utility>
 
+#include "descriptor_map.h"
 #include "device/channel.h"
-#include "device/process_reset.h"
+#include "device/process_wide.h"
 #include "host_process.h"
 
 namespace kernel::proc {
 namespace {
 
-constexpr std::size_t kMaxWatched = 128;
-
+// A process-wide object (device/process_wide.h): empty in a forked child, emptied when the
+// device root changes.
 struct Watched {
     std::mutex lock;
-    std::map<std::pair<DWORD, std::uint64_t>, int> pidfds;  // by pid and start stamp
+    DescriptorMap<std::pair<DWORD, std::uint64_t>, 128> pidfds;  // by pid and start stamp
+
+    void OnRootChanged() {
+        std::lock_guard guard(lock);
+        pidfds.Clear();
+    }
 };
 
-Watched* watched = nullptr;
-
-void CloseAll(Watched& w) {
-    for (const auto& [key, fd] : w.pidfds) ::close(fd);
-    w.pidfds.clear();
-}
-
-void ResetWatched(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        watched = new Watched;  // the parent's pidfds and lock stay as they were
-        return;
-    }
-    std::lock_guard guard(watched->lock);
-    CloseAll(*watched);
-}
-
 Watched& Table() {
-    static const bool ready = [] {
-        watched = new Watched;  // lives to the end of the process
-        device::OnProcessReset(ResetWatched);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *watched;
+    return device::ProcessWide<Watched>();
 }
 
 bool Running(int pidfd) {
@@ -63,10 +46,9 @@ bool IsProcessRunning(DWORD pid, std::uint64_t startStamp) {
     Watched& w = Table();
     std::lock_guard guard(w.lock);
     const auto key = std::make_pair(pid, startStamp);
-    if (auto it = w.pidfds.find(key); it != w.pidfds.end()) {
-        if (Running(it->second)) return true;
-        ::close(it->second);
-        w.pidfds.erase(it);
+    if (const int held = w.pidfds.Find(key); held >= 0) {
+        if (Running(held)) return true;
+        w.pidfds.Drop(key);
         return false;
     }
     if (!IsProcessAlive(pid, startStamp)) return false;
@@ -77,8 +59,7 @@ bool IsProcessRunning(DWORD pid, std::uint64_t startStamp) {
         ::close(pidfd);
         return false;
     }
-    if (w.pidfds.size() >= kMaxWatched) CloseAll(w);
-    w.pidfds.emplace(key, pidfd);
+    w.pidfds.Add(key, pidfd);
     return true;
 }
 

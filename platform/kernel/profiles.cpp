@@ -15,7 +15,7 @@
 // 480 x 640 with 52-pixel bars.
 //
 // The profile file holds one "key=value" line per field, UTF-8, '#' starting a comment line:
-//   name, platformType, osMajor, osMinor, osBuild, screenWidth, screenHeight, dpi,
+//   name, platformType, osMajor, osMinor, osBuild, screenWidth, screenHeight, dpi, colorDepth,
 //   captionHeight, softKeyBarHeight, store (one line per message store, in table order),
 //   smsStore, smsTextInBody (0 or 1), smsSendDelayMs, locale.
 // Keys left out keep the value of the default profile; unknown keys are ignored.
@@ -116,6 +116,8 @@ void ApplyLine(Profile& profile, std::string_view key, std::string_view value) {
         ParseNumber(value, &profile.screenHeight);
     } else if (key == "dpi") {
         ParseNumber(value, &profile.dpi);
+    } else if (key == "colorDepth") {
+        ParseNumber(value, &profile.colorDepth);
     } else if (key == "captionHeight") {
         ParseNumber(value, &profile.captionHeight);
     } else if (key == "softKeyBarHeight") {
@@ -168,7 +170,7 @@ bool WriteProfileFile(const std::filesystem::path& file, const Profile& profile)
         << "osMajor=" << profile.osMajor << "\nosMinor=" << profile.osMinor
         << "\nosBuild=" << profile.osBuild << "\nscreenWidth=" << profile.screenWidth
         << "\nscreenHeight=" << profile.screenHeight << "\ndpi=" << profile.dpi
-        << "\ncaptionHeight=" << profile.captionHeight
+        << "\ncolorDepth=" << profile.colorDepth << "\ncaptionHeight=" << profile.captionHeight
         << "\nsoftKeyBarHeight=" << profile.softKeyBarHeight << "\n";
     for (const std::u16string& store : profile.stores) out << "store=" << ToUtf8(store) << "\n";
     out << "smsStore=" << ToUtf8(profile.smsStore) << "\n"

@@ -20,11 +20,10 @@ bool IsRunning(int pidfd) {
 
 bool TrustedSenders::IsTrusted(pid_t sender) {
     std::lock_guard guard(lock_);
-    auto it = pidfds_.find(sender);
-    if (it != pidfds_.end()) {
-        if (IsRunning(it->second)) return true;
-        ::close(it->second);  // ended: the pid may be someone else's now
-        pidfds_.erase(it);
+    const int held = pidfds_.Find(sender);
+    if (held >= 0) {
+        if (IsRunning(held)) return true;
+        pidfds_.Drop(sender);  // ended: the pid may be someone else's now
     }
     const auto stamp = FindProcessStamp(static_cast<DWORD>(sender));
     if (!stamp) return !IsHostProcessRunning(sender);
@@ -39,36 +38,12 @@ void TrustedSenders::Remember(pid_t sender, std::uint64_t stamp) {
         ::close(pidfd);
         return;
     }
-    if (pidfds_.size() >= kMaxSenders) CloseAll();
-    pidfds_.emplace(sender, pidfd);
+    pidfds_.Add(sender, pidfd);
 }
 
-namespace {
-TrustedSenders* senders = nullptr;
-}  // namespace
-
-void TrustedSenders::Reset(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        senders = new TrustedSenders;  // the parent's pidfds and lock stay as they were
-        return;
-    }
-    std::lock_guard guard(senders->lock_);
-    senders->CloseAll();
-}
-
-void TrustedSenders::CloseAll() {
-    for (const auto& [pid, fd] : pidfds_) ::close(fd);
-    pidfds_.clear();
-}
-
-TrustedSenders& Trusted() {
-    static const bool ready = [] {
-        senders = new TrustedSenders;  // lives to the end of the process
-        device::OnProcessReset(&TrustedSenders::Reset);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *senders;
+void TrustedSenders::OnRootChanged() {
+    std::lock_guard guard(lock_);
+    pidfds_.Clear();
 }
 
 }  // namespace kernel::proc

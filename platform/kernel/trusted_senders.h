@@ -8,32 +8,31 @@
 
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
 
-#include "device/process_reset.h"
+#include "descriptor_map.h"
+#include "device/process_wide.h"
 
 namespace kernel::proc {
 
+// A process-wide object (device/process_wide.h): empty in a forked child, emptied when the
+// device root changes.
 class TrustedSenders {
   public:
     // True for a live device process, and for a sender that has already ended (it cannot be
     // checked any more: a launch that posts and exits at once).
     bool IsTrusted(pid_t sender);
 
-  private:
-    static constexpr std::size_t kMaxSenders = 64;
+    void OnRootChanged();
 
+  private:
     void Remember(pid_t sender, std::uint64_t stamp);
-    static void Reset(device::ResetCause cause);
-    void CloseAll();
 
     std::mutex lock_;
-    std::unordered_map<pid_t, int> pidfds_;
-
-    friend TrustedSenders& Trusted();
+    DescriptorMap<pid_t, 64> pidfds_;
 };
 
-// The process-wide record.
-TrustedSenders& Trusted();
+inline TrustedSenders& Trusted() {
+    return device::ProcessWide<TrustedSenders>();
+}
 
 }  // namespace kernel::proc

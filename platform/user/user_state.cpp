@@ -2,7 +2,7 @@
 #include "user_state.h"
 
 #include "controls/controls.h"
-#include "device/process_reset.h"
+#include "device/process_wide.h"
 #include "input_delivery.h"
 #include "message_queue.h"
 #include "painting.h"
@@ -10,32 +10,17 @@
 #include "window_description.h"
 
 namespace user {
-namespace {
-
-UserState* current = nullptr;
-UserState* inherited = nullptr;  // the parent's records in a forked child, never used
-
 // A forked child owns none of its parent's windows: it starts with an empty table, queue and
 // timers, keeping only the registered classes. The parent's records are left unreleased, as
 // their procedures must not run in the child.
-void ForgetWindowsAfterFork(device::ResetCause cause) {
-    if (cause != device::ResetCause::kForked || current == nullptr) return;
-    UserState* fresh = new UserState;
-    fresh->classes = std::move(current->classes);
-    fresh->nextAtom = current->nextAtom;
-    for (auto& [name, windowClass] : fresh->classes) windowClass->windowCount = 0;
-    inherited = current;
-    current = fresh;
+void UserState::AfterFork(UserState& parent) {
+    classes = std::move(parent.classes);
+    nextAtom = parent.nextAtom;
+    for (auto& [name, windowClass] : classes) windowClass->windowCount = 0;
 }
 
-}  // namespace
-
 UserState& State() {
-    if (current == nullptr) {
-        current = new UserState;  // lives to the end of the process
-        device::OnProcessReset(ForgetWindowsAfterFork);
-    }
-    return *current;
+    return device::ProcessWide<UserState>();
 }
 
 void EnsureStarted() {

@@ -44,8 +44,11 @@ struct UserState {
     UINT_PTR nextTimerId = 1;
     // Told of each window that has just received the focus (the dialog manager's scrolling).
     void (*focusObserver)(HWND) = nullptr;
+
+    void AfterFork(UserState& parent);
 };
 
+// The process-wide state (device/process_wide.h).
 UserState& State();
 
 // Registers the window manager's datagram handlers on the process channel; idempotent. Every

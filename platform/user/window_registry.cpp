@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "device/channel.h"
-#include "device/process_reset.h"
+#include "device/process_wide.h"
 #include "device/root.h"
 #include "device/screen_surfaces.h"
 #include "device/shared_counters.h"
@@ -139,31 +139,18 @@ std::optional<RegistryEntry> LoadEntry(const fs::path& file) {
 }
 
 // Owners of foreign windows already looked up, valid while kWindowsWithdrawn stays at
-// `withdrawn`. Emptied by the process reset.
+// `withdrawn`. A process-wide object (device/process_wide.h): empty in a forked child (whose
+// forking thread may not be the window manager's), emptied when the device root changes.
 struct OwnerCache {
     std::unordered_map<HWND, WindowOwner> owners;
     std::uint64_t withdrawn = 0;
+
+    void OnRootChanged() { owners.clear(); }
 };
 constexpr std::size_t kMaxCachedOwners = 256;
 
-OwnerCache* ownerCache = nullptr;
-
-void ResetOwners(device::ResetCause cause) {
-    if (cause == device::ResetCause::kForked) {
-        ownerCache = new OwnerCache;  // the forking thread may not be the window manager's
-        return;
-    }
-    ownerCache->owners.clear();
-}
-
 OwnerCache& Owners() {
-    static const bool ready = [] {
-        ownerCache = new OwnerCache;  // lives to the end of the process
-        device::OnProcessReset(ResetOwners);
-        return true;
-    }();
-    static_cast<void>(ready);
-    return *ownerCache;
+    return device::ProcessWide<OwnerCache>();
 }
 
 }  // namespace

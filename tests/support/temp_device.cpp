@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 #include "device/channel.h"
@@ -61,6 +62,17 @@ bool TempDevice::UseProfile(std::string_view profile) {
         return false;
     }
     UseRootHere(root);
+    return true;
+}
+
+bool TempDevice::WriteProfile(std::string_view lines, std::ios::openmode mode) {
+    std::error_code ignored;
+    fs::create_directories(root_, ignored);  // a bare root is made on first use
+    std::ofstream file(root_ / "profile", mode);
+    file << lines;
+    file.close();
+    if (!file) return false;
+    device::UseRoot(root_);
     return true;
 }
 

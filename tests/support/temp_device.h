@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ios>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,11 +39,17 @@ class TempDevice {
     // Makes a new device of `profile` at base()/<profile> and moves everything to it.
     bool UseProfile(std::string_view profile);
 
+    // Adds "key=value" lines to the profile file, or writes it anew with them only, and has the
+    // device read its profile again.
+    bool AddToProfile(std::string_view lines) { return WriteProfile(lines, std::ios::app); }
+    bool ReplaceProfile(std::string_view lines) { return WriteProfile(lines, std::ios::trunc); }
+
     // GetLocalTime gives exactly `now` until the device goes or the clock is frozen anew.
     void FreezeClock(const SYSTEMTIME& now);
 
   private:
     void UseRootHere(const std::filesystem::path& root);
+    bool WriteProfile(std::string_view lines, std::ios::openmode mode);
 
     std::filesystem::path base_;
     std::filesystem::path root_;

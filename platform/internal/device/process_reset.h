@@ -1,7 +1,8 @@
 // The one reset of this process's process-wide caches (connections, trusted senders, the
 // attachment, window manager state, store connections, the transport worker, ...): after fork,
-// in the child, and when this process is pointed at another device root. Device-side
-// interface, not the program's.
+// in the child, and when this process is pointed at another device root. A cache that is one
+// object is a ProcessWide<T> (process_wide.h), which registers here. Device-side interface,
+// not the program's.
 #pragma once
 
 namespace device {

@@ -18,7 +18,8 @@ struct Profile {
     DWORD osBuild = 0;
     int screenWidth = 240;
     int screenHeight = 320;
-    int dpi = 96;  // LOGPIXELSX and LOGPIXELSY
+    int dpi = 96;         // LOGPIXELSX and LOGPIXELSY
+    int colorDepth = 16;  // BITSPIXEL: the 65,536-colour screens of these phones
     int captionHeight = 26;
     int softKeyBarHeight = 26;
     std::vector<std::u16string> stores;  // message stores, in table order

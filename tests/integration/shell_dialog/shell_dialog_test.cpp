@@ -65,27 +65,26 @@ class ShellDialogTest : public ScreenTest {
     }
 
     void Install() {
-        ToolOutcome installed =
-            Devicectl({"install", SHELL_DIALOG_PROGRAM, "\\Program Files\\Shell"});
+        ToolRun installed = Devicectl({"install", SHELL_DIALOG_PROGRAM, "\\Program Files\\Shell"});
         ASSERT_EQ(installed.status, 0) << installed.err;
-        ToolOutcome clock = Devicectl({"clock", "set", "2007-03-14 10:20:30"});
+        ToolRun clock = Devicectl({"clock", "set", "2007-03-14 10:20:30"});
         ASSERT_EQ(clock.status, 0) << clock.err;
     }
 
     void Run() {
-        ToolOutcome run = Devicectl({"run", kProgram});
+        ToolRun run = Devicectl({"run", kProgram});
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(Contains(AwaitReport("day=15 date=2007-03-14"), "progress=0/10 back=0"));
     }
 
     void Keys(std::vector<std::string> names) {
         names.insert(names.begin(), "key");
-        ToolOutcome pressed = Devicectl(names);
+        ToolRun pressed = Devicectl(names);
         ASSERT_EQ(pressed.status, 0) << pressed.err;
     }
 
     void Tap(int x, int y) {
-        ToolOutcome tapped = Devicectl({"tap", std::to_string(x), std::to_string(y)});
+        ToolRun tapped = Devicectl({"tap", std::to_string(x), std::to_string(y)});
         ASSERT_EQ(tapped.status, 0) << tapped.err;
     }
 
@@ -269,7 +268,7 @@ TEST_F(ShellDialogTest, IsDrivenByTapsOnAPocketPc) {
 // The shell's back navigation from the dialog's menu (Home): with nothing behind it the home
 // screen is started; once it runs behind the dialog, it comes to the front again.
 TEST_F(ShellDialogTest, BackNavigationEndsOnTheHomeScreen) {
-    ToolOutcome home = Devicectl({"install", HOME_PROGRAM, "\\Windows"});
+    ToolRun home = Devicectl({"install", HOME_PROGRAM, "\\Windows"});
     ASSERT_EQ(home.status, 0) << home.err;
     Run();
     const auto navigateBack = [this](int popups) {
@@ -292,7 +291,7 @@ TEST_F(ShellDialogTest, BackNavigationEndsOnTheHomeScreen) {
 
     // A second dialog in front of the home screen: back navigation finds the home screen that
     // runs and starts no other.
-    ToolOutcome run = Devicectl({"run", kProgram});
+    ToolRun run = Devicectl({"run", kProgram});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(Until([&] { return !homeInFront(); }));
     AwaitReport("popups=0");

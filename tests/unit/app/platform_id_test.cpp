@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "device/root.h"
 #include "temp_device_test.h"
 #include "windows.h"
 
@@ -19,11 +17,8 @@ class PlatformIdTest : public test_support::TempDeviceTest {
   protected:
     PlatformIdTest() : TempDeviceTest({.prefix = "quorvel-platform"}) {}
     void UseDevice(const std::string& platformType, int osMajor) {
-        {
-            std::ofstream file(root() / "profile", std::ios::trunc);
-            file << "platformType=" << platformType << "\nosMajor=" << osMajor << "\n";
-        }
-        device::UseRoot(root());  // a fresh look at the profile
+        ASSERT_TRUE(device().ReplaceProfile("platformType=" + platformType +
+                                            "\nosMajor=" + std::to_string(osMajor) + "\n"));
     }
 };
 

@@ -1,18 +1,17 @@
-// Test support for dialogs: each case gets its own temporary device root of a chosen profile,
-// attached as a device process; templates come from dialogs_test.rc, embedded into the test.
+// Test support for dialogs: each case gets its own temporary device (temp_device.h) of a chosen
+// profile, attached as a device process; templates come from dialogs_test.rc, embedded into the
+// test.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstddef>
-#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "device/channel.h"
-#include "device/root.h"
+#include "temp_device.h"
 #include "windows.h"
 
 class DialogTest : public ::testing::Test {
@@ -20,14 +19,10 @@ class DialogTest : public ::testing::Test {
     void SetUp() override { StartDevice("smartphone5"); }
 
     void StartDevice(const std::string& profile) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-dialogs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        std::string error;
-        ASSERT_TRUE(device::CreateDevice(root_, profile, &error)) << error;
-        device::UseRoot(root_);
-        ASSERT_TRUE(device::AttachProcess(u"\\Windows\\dialogtest.exe"));
+        device_.emplace(test_support::DeviceSetup{.prefix = "quorvel-dialogs",
+                                                  .profile = profile.c_str(),
+                                                  .process = u"\\Windows\\dialogtest.exe"});
+        ASSERT_TRUE(device_->ok()) << device_->error();
     }
 
     void TearDown() override {
@@ -37,9 +32,7 @@ class DialogTest : public ::testing::Test {
         MSG drained;
         while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
         }
-        device::DetachProcess();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        device_.reset();
     }
 
     // The bytes of dialog resource `id` of dialogs_test.rc.
@@ -70,7 +63,7 @@ class DialogTest : public ::testing::Test {
         return window;
     }
 
-    std::filesystem::path root_;
+    std::optional<test_support::TempDevice> device_;
     std::vector<HWND> windows_;
 };
 

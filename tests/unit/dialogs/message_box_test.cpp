@@ -292,7 +292,6 @@ class MessageBoxByAnotherProcessTest : public DialogTest,
 
 TEST_P(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
     Remote() = GetParam();
-    setenv("DEVICE_ROOT", root_.c_str(), 1);
     WNDCLASSW wc{};
     wc.lpfnWndProc = SpawningProc;
     wc.lpszClassName = u"SpawningOwner";
@@ -306,7 +305,6 @@ TEST_P(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
     int status = -1;
     ASSERT_EQ(waitpid(Presser(), &status, 0), Presser());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    unsetenv("DEVICE_ROOT");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -213,9 +213,9 @@ TEST_F(ScreenTest, LiveWindowShowsTheScreenshotAndPassesKeysOn) {
     EXPECT_TRUE(same);
 
     // F1 (the left soft key) and a typed 7, through the X server.
-    ToolOutcome typed = RunProgram({"/usr/bin/timeout", "30", xdotool, "windowfocus", "--sync",
-                                    std::to_string(window), "key", "F1", "7"},
-                                   dir());
+    ToolRun typed = test_support::RunTool({"/usr/bin/timeout", "30", xdotool, "windowfocus",
+                                           "--sync", std::to_string(window), "key", "F1", "7"},
+                                          dir());
     ASSERT_EQ(typed.status, 0) << typed.err;
     for (const char* line :
          {"input 0x100 0x70 0x1", "input 0x101 0x70 0xc0000001", "input 0x100 0x37 0x1",
@@ -231,7 +231,7 @@ TEST_F(ScreenTest, LiveWindowWithoutADisplaySaysSo) {
     std::string keep = saved ? saved : "";
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    ToolOutcome outcome = Devicectl({"screen"});
+    ToolRun outcome = Devicectl({"screen"});
     if (!keep.empty()) setenv("DISPLAY", keep.c_str(), 1);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("no display"), std::string::npos) << outcome.err;

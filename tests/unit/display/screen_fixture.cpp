@@ -3,95 +3,37 @@
 
 #include <cairo.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "device/channel.h"
 #include "device/root.h"
 
-extern char** environ;
-
 namespace {
-
-std::string ReadWhole(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 constexpr int kLineWaitMs = 30000;
 
 }  // namespace
 
-ToolOutcome RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch) {
-    const auto out = scratch / "stdout", err = scratch / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ToolOutcome outcome;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadWhole(out);
-    outcome.err = ReadWhole(err);
-    return outcome;
-}
-
-ScreenProgram::~ScreenProgram() {
-    if (fd_ >= 0) close(fd_);  // the program itself ends with the device
-}
-
-std::optional<std::string> ScreenProgram::NextLine() {
-    for (;;) {
-        std::size_t end = pending_.find('\n');
-        if (end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
-            return line;
-        }
-        pollfd ready{fd_, POLLIN, 0};
-        if (poll(&ready, 1, kLineWaitMs) <= 0) return std::nullopt;
-        char buffer[512];
-        ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n <= 0) return std::nullopt;
-        pending_.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 void ScreenTest::SetUp() {
     TempDeviceTest::SetUp();
     if (HasFatalFailure()) return;
-    ToolOutcome installed = Devicectl({"install", SCREEN_PROGRAM, "\\Program Files\\Screen"});
+    ToolRun installed = Devicectl({"install", SCREEN_PROGRAM, "\\Program Files\\Screen"});
     ASSERT_EQ(installed.status, 0) << installed.err;
 }
 
 void ScreenTest::UseProfile(const std::string& profile) {
     ASSERT_TRUE(device().UseProfile(profile)) << device().error();
     ASSERT_TRUE(device::AttachProcess(u"\\Windows\\screentest.exe"));
-    ToolOutcome installed = Devicectl({"install", SCREEN_PROGRAM, "\\Program Files\\Screen"});
+    ToolRun installed = Devicectl({"install", SCREEN_PROGRAM, "\\Program Files\\Screen"});
     ASSERT_EQ(installed.status, 0) << installed.err;
 }
 
-ToolOutcome ScreenTest::Devicectl(std::vector<std::string> args) {
+ToolRun ScreenTest::Devicectl(std::vector<std::string> args) {
     args.insert(args.begin(), DEVICECTL_PROGRAM);
-    return RunProgram(args, dir());
+    return test_support::RunTool(std::move(args), dir());
 }
 
 std::unique_ptr<ScreenProgram> ScreenTest::Start(const RECT& rect, const std::string& colour,
@@ -99,8 +41,9 @@ std::unique_ptr<ScreenProgram> ScreenTest::Start(const RECT& rect, const std::st
     const auto fifo = dir() / ("report" + std::to_string(fifos_++));
     if (mkfifo(fifo.c_str(), 0600) != 0) return nullptr;
     std::unique_ptr<ScreenProgram> program(new ScreenProgram);
-    program->fd_ = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ToolOutcome run =
+    program->lines_ = test_support::LineReader(
+        open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), kLineWaitMs);
+    ToolRun run =
         Devicectl({"run", "\\Program Files\\Screen\\screenprog.exe", fifo.string(),
                    std::to_string(rect.left), std::to_string(rect.top), std::to_string(rect.right),
                    std::to_string(rect.bottom), colour, title});
@@ -121,7 +64,7 @@ std::unique_ptr<ScreenProgram> ScreenTest::Start(const RECT& rect, const std::st
 
 std::optional<ScreenTest::Picture> ScreenTest::Screenshot(int scale) {
     const auto file = dir() / "shot.png";
-    ToolOutcome shot =
+    ToolRun shot =
         Devicectl({"screenshot", "--out", file.string(), "--scale", std::to_string(scale)});
     if (shot.status != 0) {
         ADD_FAILURE() << shot.err;

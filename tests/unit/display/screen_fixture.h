@@ -12,17 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "line_reader.h"
 #include "temp_device_test.h"
+#include "tool_run.h"
 #include "windef.h"
 
-struct ToolOutcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a program with arguments and waits for it; stdout and stderr are captured.
-ToolOutcome RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch);
+using test_support::ToolRun;
 
 // One running instance of the screen program.
 class ScreenProgram {
@@ -30,19 +25,18 @@ class ScreenProgram {
     ScreenProgram(const ScreenProgram&) = delete;
     ScreenProgram& operator=(const ScreenProgram&) = delete;
     ScreenProgram(ScreenProgram&&) = default;
-    ~ScreenProgram();
+    ~ScreenProgram() = default;  // the program itself ends with the device
 
     int pid = -1;
     std::uint64_t frame = 0, panel = 0, field = 0;
 
     // The next report line, or nothing after a generous wait.
-    std::optional<std::string> NextLine();
+    std::optional<std::string> NextLine() { return lines_.Next(); }
 
   private:
     friend class ScreenTest;
     ScreenProgram() = default;
-    int fd_ = -1;
-    std::string pending_;
+    test_support::LineReader lines_;
 };
 
 class ScreenTest : public test_support::TempDeviceTest {
@@ -54,7 +48,7 @@ class ScreenTest : public test_support::TempDeviceTest {
     // Moves this case to a new device of `profile`, attached to it, the program installed.
     void UseProfile(const std::string& profile);
 
-    ToolOutcome Devicectl(std::vector<std::string> args);
+    ToolRun Devicectl(std::vector<std::string> args);
 
     // Starts the program with its frame at `rect` (screen), in colour RRGGBB, titled `title`,
     // and waits until it has painted. Null when it did not come up.

@@ -59,7 +59,7 @@ TEST_F(ScreenTest, WindowsOfTwoProcessesAreComposedInTheDevicesZOrder) {
 TEST_F(ScreenTest, KeysReachTheFocusedWindowOfTheForegroundProcess) {
     auto program = Start({0, 26, 240, 294}, "FFFFFF", "Keys");
     ASSERT_NE(program, nullptr);
-    ToolOutcome keys = Devicectl({"key", "softleft", "5", "back", "--text", "a#Z", "softright"});
+    ToolRun keys = Devicectl({"key", "softleft", "5", "back", "--text", "a#Z", "softright"});
     ASSERT_EQ(keys.status, 0) << keys.err;
     const std::vector<std::string> expected = {
         "input 0x100 0x70 0x1",        "input 0x101 0x70 0xc0000001",  // softleft
@@ -76,7 +76,7 @@ TEST_F(ScreenTest, KeysReachTheFocusedWindowOfTheForegroundProcess) {
     };
     for (const std::string& line : expected) EXPECT_EQ(program->NextLine(), line);
 
-    ToolOutcome unknown = Devicectl({"key", "volume"});
+    ToolRun unknown = Devicectl({"key", "volume"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("unknown key volume"), std::string::npos) << unknown.err;
 }
@@ -84,7 +84,7 @@ TEST_F(ScreenTest, KeysReachTheFocusedWindowOfTheForegroundProcess) {
 TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
     auto program = Start({0, 26, 240, 294}, "00FF00", "Tree \"one\"");
     ASSERT_NE(program, nullptr);
-    ToolOutcome listing = Devicectl({"windows", "--json"});
+    ToolRun listing = Devicectl({"windows", "--json"});
     ASSERT_EQ(listing.status, 0) << listing.err;
     std::string pid = std::to_string(program->pid);
     struct Expectation {
@@ -128,18 +128,18 @@ TEST_F(ScreenTest, WindowsJsonDescribesEveryWindowOfTheProgram) {
 }
 
 TEST_F(ScreenTest, TapReachesTheWindowUnderThePointOnAPocketPcOnly) {
-    ToolOutcome refused = Devicectl({"tap", "10", "10"});
+    ToolRun refused = Devicectl({"tap", "10", "10"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("no touch screen"), std::string::npos) << refused.err;
 
     UseProfile("pocketpc5");
     auto program = Start({0, 26, 240, 294}, "FFFFFF", "Taps");
     ASSERT_NE(program, nullptr);
-    ToolOutcome tap = Devicectl({"tap", "20", "45"});  // the field: its client point (4, 3)
+    ToolRun tap = Devicectl({"tap", "20", "45"});  // the field: its client point (4, 3)
     ASSERT_EQ(tap.status, 0) << tap.err;
     EXPECT_EQ(program->NextLine(), "input 0x201 0x1 0x30004");
     EXPECT_EQ(program->NextLine(), "input 0x202 0x0 0x30004");
-    ToolOutcome nowhere = Devicectl({"tap", "239", "300"});
+    ToolRun nowhere = Devicectl({"tap", "239", "300"});
     EXPECT_EQ(nowhere.status, 1);
 }
 

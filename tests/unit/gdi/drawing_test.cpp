@@ -1,8 +1,11 @@
 // Contexts, objects, filling, lines and block transfers, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "device/root.h"
 #include "gdi_fixture.h"
 
 namespace {
@@ -382,7 +385,8 @@ TEST_F(DrawingTest, DeviceCapsComeFromTheProfile) {
             EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.width);
             EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.height);
         }
-        EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+        EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
+        EXPECT_EQ(GetDeviceCaps(memory, BITSPIXEL), 1);  // it holds its monochrome bitmap
         // Drawing into the screen's context lands in its own pixels.
         RECT corner{c.width - 1, c.height - 1, c.width, c.height};
         FillRect(screen, &corner, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -391,6 +395,15 @@ TEST_F(DrawingTest, DeviceCapsComeFromTheProfile) {
         EXPECT_TRUE(DeleteDC(memory));
         EXPECT_TRUE(device::DeleteSurfaceDC(screen));
     }
+}
+
+TEST_F(DrawingTest, TheScreensColourDepthComesFromTheProfileFile) {
+    const std::filesystem::path root = device::Root();
+    std::ofstream(device::ProfilePath(), std::ios::app) << "colorDepth=24\n";
+    device::UseRoot(root);
+    HDC screen = device::CreateScreenDC();
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 24);
+    EXPECT_TRUE(device::DeleteSurfaceDC(screen));
 }
 
 }  // namespace

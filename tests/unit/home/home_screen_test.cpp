@@ -23,9 +23,9 @@ class HomeScreenTest : public ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        ToolOutcome home = Devicectl({"install", HOME_PROGRAM, "\\Windows"});
+        ToolRun home = Devicectl({"install", HOME_PROGRAM, "\\Windows"});
         ASSERT_EQ(home.status, 0) << home.err;
-        ToolOutcome idle = Devicectl({"install", IDLE_PROGRAM, "\\Program Files\\Idle"});
+        ToolRun idle = Devicectl({"install", IDLE_PROGRAM, "\\Program Files\\Idle"});
         ASSERT_EQ(idle.status, 0) << idle.err;
     }
 
@@ -47,18 +47,18 @@ class HomeScreenTest : public ScreenTest {
 };
 
 TEST_F(HomeScreenTest, ShowsTheUnreadCountAndStartsTheSelectedProgram) {
-    ToolOutcome run = Devicectl({"run", "\\Windows\\home.exe"});
+    ToolRun run = Devicectl({"run", "\\Windows\\home.exe"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::string windows = AwaitWindowText("0 unread messages");
     ASSERT_TRUE(Contains(windows, "\"class\": \"HomeScreen\", \"text\": \"Home\"")) << windows;
     EXPECT_TRUE(Contains(windows, "\"class\": \"ListBox\"")) << windows;
 
-    ToolOutcome first = Devicectl({"sms", "receive", "--from", "+15550100", "Hello"});
+    ToolRun first = Devicectl({"sms", "receive", "--from", "+15550100", "Hello"});
     ASSERT_EQ(first.status, 0) << first.err;
     windows = AwaitWindowText("1 unread message");
     EXPECT_TRUE(Contains(windows, "\"text\": \"1 unread message\"")) << windows;
-    ToolOutcome second = Devicectl({"sms", "receive", "--from", "+15550101", "Again"});
+    ToolRun second = Devicectl({"sms", "receive", "--from", "+15550101", "Again"});
     ASSERT_EQ(second.status, 0) << second.err;
     windows = AwaitWindowText("2 unread messages");
     EXPECT_TRUE(Contains(windows, "\"text\": \"2 unread messages\"")) << windows;
@@ -82,7 +82,7 @@ TEST_F(HomeScreenTest, TheMessagesSoftKeyStartsTheSmsApplication) {
     // A stand-in for the SMS application: the idle program, installed as \Windows\tmail.exe.
     const auto standIn = dir() / "tmail.exe";
     std::filesystem::create_symlink(IDLE_PROGRAM, standIn);
-    ToolOutcome installed = Devicectl({"install", standIn.string(), "\\Windows"});
+    ToolRun installed = Devicectl({"install", standIn.string(), "\\Windows"});
     ASSERT_EQ(installed.status, 0) << installed.err;
     ASSERT_EQ(Devicectl({"run", "\\Windows\\home.exe"}).status, 0);
     AwaitWindowText("0 unread messages");
@@ -95,7 +95,7 @@ TEST_F(HomeScreenTest, TheMessagesSoftKeyStartsTheSmsApplication) {
 TEST_F(HomeScreenTest, ASecondStartLeavesOneHomeScreen) {
     ASSERT_EQ(Devicectl({"run", "\\Windows\\home.exe"}).status, 0);
     AwaitWindowText("0 unread messages");
-    ToolOutcome second = Devicectl({"run", "\\Windows\\home.exe"});
+    ToolRun second = Devicectl({"run", "\\Windows\\home.exe"});
     ASSERT_EQ(second.status, 0) << second.err;
     const std::string pid = "\"pid\": " + std::to_string(std::stoi(second.out)) + ",";
     // The second instance finds the first one's window and ends.

@@ -1,9 +1,7 @@
 // GetDateFormatW and GetTimeFormatW: pictures, the locale's own formats and flags, the buffer
 // rules and the refusals, with the default profile's locale (en-US) and another one.
-#include <fstream>
 #include <string>
 
-#include "device/root.h"
 #include "temp_root.h"
 #include "windows.h"
 
@@ -189,9 +187,7 @@ TEST_F(DateFormatTest, RefusalsSayWhy) {
 }
 
 TEST_F(DateFormatTest, TheProfilesLocaleGivesTheWordsAndFormats) {
-    std::filesystem::create_directories(root());
-    std::ofstream(device::ProfilePath()) << "locale=de-DE\n";
-    device::UseRoot(root());
+    ASSERT_TRUE(device().ReplaceProfile("locale=de-DE\n"));
     EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
     EXPECT_EQ(Date(kFriday, 0, nullptr), u"05.03.2027");
     EXPECT_EQ(Date(kFriday, DATE_LONGDATE, nullptr), u"Freitag, 5. M\u00E4rz 2027");

@@ -1,5 +1,4 @@
 // Version and system parameters from the profile, and the table of known profiles.
-#include <fstream>
 #include <set>
 
 #include "device/profile.h"
@@ -109,11 +108,8 @@ TEST(ProfileTableTest, EveryFamilyAndVersionAtEveryDensity) {
 }
 
 TEST_F(SysinfoTest, ProfileFileKeysOverrideTheDefault) {
-    {
-        std::ofstream file(device::ProfilePath(), std::ios::trunc);
-        file << "# hand-written\nplatformType=Pocket PC\nosMajor=6\nstore=SMS\nsmsTextInBody=1\n";
-    }
-    device::UseRoot(root());  // drop the cached profile
+    ASSERT_TRUE(device().ReplaceProfile(
+        "# hand-written\nplatformType=Pocket PC\nosMajor=6\nstore=SMS\nsmsTextInBody=1\n"));
     const device::Profile& profile = device::CurrentProfile();
     EXPECT_EQ(profile.platformType, u"Pocket PC");
     EXPECT_EQ(profile.osMajor, 6u);

@@ -115,8 +115,7 @@ void ScreenDialogTest::StartDevice(const char* profile, const std::string& extra
     device_.emplace(test_support::DeviceSetup{"quorvel-dialogs", profile, nullptr});
     ASSERT_TRUE(device_->ok()) << device_->error();
     if (!extraProfileLines.empty()) {
-        std::ofstream(device::ProfilePath(), std::ios::app) << extraProfileLines;
-        device::UseRoot(device_->root());  // a fresh look at the profile
+        ASSERT_TRUE(device_->AddToProfile(extraProfileLines));
     }
     ASSERT_TRUE(device::AttachProcess(u"\\Program Files\\Quorvel\\Quorvel.exe"));
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +42,7 @@ class ScreensTest : public ::testing::Test {
         device_.emplace(test_support::DeviceSetup{"quorvel-screens", profile, nullptr});
         ASSERT_TRUE(device_->ok()) << device_->error();
         if (!extraProfileLines.empty()) {
-            std::ofstream(device::ProfilePath(), std::ios::app) << extraProfileLines;
-            device::UseRoot(device_->root());  // a fresh look at the profile
+            ASSERT_TRUE(device_->AddToProfile(extraProfileLines));
         }
         ASSERT_TRUE(device::AttachProcess(u"\\Program Files\\Quorvel\\Quorvel.exe"));
         WNDCLASSW wc{};

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "device/channel.h"
+#include "line_reader.h"
 
 class PeerProcess {
   public:
@@ -30,14 +30,13 @@ class PeerProcess {
             _exit(status);
         }
         close(fds[1]);
-        readFd_ = fds[0];
+        lines_ = test_support::LineReader(fds[0], 20000);
     }
     ~PeerProcess() {
         if (pid_ > 0 && !reaped_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        if (readFd_ >= 0) close(readFd_);
     }
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
@@ -52,22 +51,7 @@ class PeerProcess {
 
     // In the parent: the next line, or nothing if the child ended or stayed silent for long
     // (a broken peer must fail the test rather than hang it).
-    std::optional<std::string> NextLine() {
-        for (;;) {
-            std::size_t end = pending_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            pollfd ready{readFd_, POLLIN, 0};
-            if (poll(&ready, 1, 20000) <= 0) return std::nullopt;
-            char buffer[256];
-            ssize_t n = read(readFd_, buffer, sizeof buffer);
-            if (n <= 0) return std::nullopt;
-            pending_.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
+    std::optional<std::string> NextLine() { return lines_.Next(); }
 
     // In the parent: the child's exit status, or -1 if it was killed.
     int Wait() {
@@ -89,7 +73,6 @@ class PeerProcess {
     }
 
     pid_t pid_ = -1;
-    int readFd_ = -1;
+    test_support::LineReader lines_;
     bool reaped_ = false;
-    std::string pending_;
 };
