@@ -73,6 +73,27 @@ void ScrollTo(HWND dialog, int offset) {
     InvalidateRect(dialog, &strip, TRUE);
 }
 
+// The child of `dialog` that holds `window` (itself when it is one).
+HWND DirectChild(HWND dialog, HWND window) {
+    while (window != nullptr && GetParent(window) != dialog) window = GetParent(window);
+    return window;
+}
+
+// After the range changed: the focused control is brought wholly into view when it fits the
+// client area; one taller than that is left where it is while any of it shows.
+void KeepFocusInSight(HWND dialog) {
+    HWND focus = GetFocus();
+    if (focus == nullptr || !IsChild(dialog, focus)) return;
+    HWND control = DirectChild(dialog, focus);
+    Window* window = FindLocal(control);
+    if (window == nullptr) return;
+    const RECT r = window->rect;
+    const int page = ClientHeight(dialog);
+    const bool fits = r.bottom - r.top <= page;
+    const bool outOfSight = r.bottom <= 0 || r.top >= page;
+    if (fits || outOfSight) KeepControlInView(dialog, control);
+}
+
 void OnFocusChanged(HWND focus) {
     HWND dialog = DialogOf(GetParent(focus));
     if (dialog != nullptr && IsChild(dialog, focus)) KeepControlInView(dialog, focus);
@@ -95,6 +116,7 @@ void ResetDialogScroll(HWND dialog) {
                      0};
     SetScrollInfo(dialog, SB_VERT, &range, TRUE);
     ScrollTo(dialog, info->scrollOffset);
+    KeepFocusInSight(dialog);
 }
 
 void ScrollDialogBy(HWND dialog, WORD request) {

@@ -7,7 +7,8 @@
 namespace user {
 
 // Brings the range up to date with where the controls are now (DM_RESETSCROLL, WM_SIZE, after
-// creation), keeping the position within it.
+// creation), keeping the position within it and the focused control in view (one taller than
+// the client area only when none of it shows).
 void ResetDialogScroll(HWND dialog);
 
 // WM_VSCROLL: a line is one character height, a page the client height.

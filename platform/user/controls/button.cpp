@@ -3,6 +3,7 @@
 // parent. WM_GETDLGCODE tells dialogs whether it is the default button; BM_SETSTYLE switches
 // between the two. Check boxes keep their check state (BM_SETCHECK, BM_GETCHECK) and toggle it
 // on a click when automatic.
+#include <optional>
 #include <string>
 
 #include "control_support.h"
@@ -23,7 +24,7 @@ Button& Of(HWND window) {
 }
 
 DWORD TypeOf(HWND window) {
-    return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & BS_TYPEMASK;
+    return StyleOf(window) & BS_TYPEMASK;
 }
 
 void Click(HWND window) {
@@ -47,8 +48,7 @@ LRESULT OnGetDlgCode(HWND window) {
 }
 
 LRESULT OnSetStyle(HWND window, WPARAM wParam, LPARAM lParam) {
-    DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
-    style = (style & ~static_cast<DWORD>(0xFFFF)) | LOWORD(wParam);
+    DWORD style = (StyleOf(window) & ~static_cast<DWORD>(0xFFFF)) | LOWORD(wParam);
     SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(style));
     if (LOWORD(lParam)) Redraw(window);
     return 0;
@@ -97,6 +97,13 @@ LRESULT OnButtonDown(HWND window) {
     return 0;
 }
 
+LRESULT OnFocus(HWND window, UINT message) {
+    if (message == WM_KILLFOCUS) Of(window).pushed = false;
+    Redraw(window);
+    NotifyParent(window, message == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+    return 0;
+}
+
 // A frame one pixel wide, two for the default button or the one with the focus; pushed, the
 // face is dark and the text white.
 void PaintFrame(HWND window, HDC dc, RECT client, bool inverted) {
@@ -117,31 +124,20 @@ void PaintFrame(HWND window, HDC dc, RECT client, bool inverted) {
     }
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORBTN));
+void Draw(HWND window, HDC dc, const RECT& client) {
+    RECT area = client;
     bool inverted = Of(window).pushed;
     PaintFrame(window, dc, client, inverted);
     if (inverted) SetTextColor(dc, RGB(255, 255, 255));
-    int length = GetWindowTextLengthW(window);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    const std::u16string text = TextOf(window);
     HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
     SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, previous);
-    EndPaint(window, &paint);
-    return 0;
 }
 
-LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) AttachState<Button>(window);
-    if (StateOf<Button>(window) == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+std::optional<LRESULT> ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case BM_CLICK:
             Click(window);
@@ -161,40 +157,20 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return OnButtonDown(window);
         case WM_LBUTTONUP:
             return OnButtonUp(window, lParam);
-        case WM_SETTEXT: {
-            LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-            Redraw(window);
-            return result;
-        }
-        case WM_SETFONT:
-            Of(window).font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam)) Redraw(window);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(Of(window).font);
+        case WM_SETTEXT:
+            return SetTextAndRedraw(window, lParam);
         case WM_SETFOCUS:
-            Redraw(window);
-            NotifyParent(window, BN_SETFOCUS);
-            return 0;
         case WM_KILLFOCUS:
-            Of(window).pushed = false;
-            Redraw(window);
-            NotifyParent(window, BN_KILLFOCUS);
-            return 0;
-        case WM_PAINT:
-            return OnPaint(window);
-        case WM_NCDESTROY:
-            DetachState<Button>(window);
-            return DefWindowProcW(window, message, wParam, lParam);
+            return OnFocus(window, message);
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
 void RegisterButton() {
-    RegisterControlClass(u"Button", ButtonProc);
+    RegisterControlClass(u"Button", ControlProc<Button, ButtonMessage, WM_CTLCOLORBTN, Draw>);
 }
 
 }  // namespace user::controls

@@ -6,6 +6,25 @@
 
 namespace user::controls {
 
+DWORD StyleOf(HWND control) {
+    return static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+}
+
+// Read through DefWindowProcW, so that it serves the controls' own WM_GETTEXT handling too.
+std::u16string TextOf(HWND control) {
+    auto length = DefWindowProcW(control, WM_GETTEXTLENGTH, 0, 0);
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(
+        DefWindowProcW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+LRESULT SetTextAndRedraw(HWND control, LPARAM text) {
+    LRESULT stored = DefWindowProcW(control, WM_SETTEXT, 0, text);
+    Redraw(control);
+    return stored;
+}
+
 void NotifyParent(HWND control, WORD code) {
     HWND parent = GetParent(control);
     if (parent == nullptr) return;
@@ -35,6 +54,18 @@ HBRUSH ParentColours(HWND control, HDC dc, UINT message) {
         return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     }
     return brush;
+}
+
+LRESULT PaintControl(HWND control, UINT colourMessage, ControlDraw draw) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(control, &paint);
+    if (dc == nullptr) return 0;
+    RECT client{};
+    GetClientRect(control, &client);
+    FillRect(dc, &client, ParentColours(control, dc, colourMessage));
+    draw(control, dc, client);
+    EndPaint(control, &paint);
+    return 0;
 }
 
 HFONT DrawingFont(HFONT font) {

@@ -7,6 +7,7 @@
 // with it the text scrolls to keep the caret in view. Every change of the text, WM_SETTEXT
 // included, reports EN_CHANGE. The caret is drawn while the control has the focus.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "control_support.h"
@@ -30,18 +31,6 @@ struct Edit {
 
 Edit& Of(HWND window) {
     return *StateOf<Edit>(window);
-}
-
-DWORD StyleOf(HWND window) {
-    return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
-}
-
-std::u16string TextOf(HWND window) {
-    auto length = DefWindowProcW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(
-        DefWindowProcW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-    return text;
 }
 
 DWORD SelectionStart(const Edit& edit) {
@@ -224,6 +213,13 @@ LRESULT OnReplaceSel(HWND window, LPARAM lParam) {
     return 0;
 }
 
+LRESULT OnSetReadOnly(HWND window, WPARAM wParam) {
+    DWORD style = StyleOf(window);
+    style = wParam ? (style | ES_READONLY) : (style & ~static_cast<DWORD>(ES_READONLY));
+    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(style));
+    return TRUE;
+}
+
 LRESULT OnGetDlgCode(HWND window, LPARAM lParam) {
     UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL;
     const auto* message = reinterpret_cast<const MSG*>(lParam);
@@ -234,13 +230,6 @@ LRESULT OnGetDlgCode(HWND window, LPARAM lParam) {
         code |= DLGC_WANTALLKEYS;
     }
     return code;
-}
-
-LRESULT OnSetFont(HWND window, WPARAM wParam, LPARAM lParam) {
-    Of(window).font = reinterpret_cast<HFONT>(wParam);
-    KeepCaretInView(window);
-    if (LOWORD(lParam)) Redraw(window);
-    return 0;
 }
 
 void OnFocus(HWND window, WORD code) {
@@ -267,13 +256,7 @@ void PaintCaret(HWND window, HDC dc, const std::u16string& text, int height) {
     FillRect(dc, &caret, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLOREDIT));
+void Draw(HWND window, HDC dc, const RECT& client) {
     std::u16string text = TextOf(window);
     PaintSelection(window, dc, text, client.bottom);
     HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
@@ -283,13 +266,9 @@ LRESULT OnPaint(HWND window) {
               DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, previous);
     PaintCaret(window, dc, text, client.bottom);
-    EndPaint(window, &paint);
-    return 0;
 }
 
-LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) AttachState<Edit>(window);
-    if (StateOf<Edit>(window) == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+std::optional<LRESULT> EditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CHAR:
             return OnChar(window, wParam);
@@ -313,22 +292,17 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case EM_SETMODIFY:
             Of(window).modified = wParam != 0;
             return 0;
-        case EM_SETREADONLY: {
-            DWORD style = StyleOf(window);
-            style = wParam ? (style | ES_READONLY) : (style & ~static_cast<DWORD>(ES_READONLY));
-            SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(style));
-            return TRUE;
-        }
+        case EM_SETREADONLY:
+            return OnSetReadOnly(window, wParam);
         case EM_SCROLLCARET:
             KeepCaretInView(window);
             Redraw(window);
             return TRUE;
         case WM_GETDLGCODE:
             return OnGetDlgCode(window, lParam);
-        case WM_SETFONT:
-            return OnSetFont(window, wParam, lParam);
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(Of(window).font);
+        case WM_SETFONT:  // the font kept: the caret moves with the text's new width
+            KeepCaretInView(window);
+            return std::nullopt;
         case WM_SETFOCUS:
             OnFocus(window, EN_SETFOCUS);
             return 0;
@@ -338,20 +312,15 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_LBUTTONDOWN:
             if (GetFocus() != window) SetFocus(window);
             return 0;
-        case WM_PAINT:
-            return OnPaint(window);
-        case WM_NCDESTROY:
-            DetachState<Edit>(window);
-            return DefWindowProcW(window, message, wParam, lParam);
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
 void RegisterEdit() {
-    RegisterControlClass(u"Edit", EditProc);
+    RegisterControlClass(u"Edit", ControlProc<Edit, EditMessage, WM_CTLCOLOREDIT, Draw>);
 }
 
 }  // namespace user::controls

@@ -7,6 +7,7 @@
 // dialog, up and down stay with the list only while it shows more than one row and the
 // selection can still move that way; otherwise they move the focus on.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,6 @@ ListBox& Of(HWND window) {
 
 int Count(const ListBox& list) {
     return static_cast<int>(list.items.size());
-}
-
-DWORD StyleOf(HWND window) {
-    return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
 }
 
 int Compare(const std::u16string& a, const std::u16string& b) {
@@ -190,6 +187,13 @@ LRESULT OnFind(HWND window, WPARAM wParam, LPARAM lParam, bool exact) {
     return LB_ERR;
 }
 
+LRESULT OnSetTopIndex(HWND window, WPARAM wParam) {
+    if (static_cast<int>(wParam) >= Count(Of(window))) return LB_ERR;
+    Of(window).top = static_cast<int>(wParam);
+    Redraw(window);
+    return LB_OKAY;
+}
+
 // A selection change made by the user: LBN_SELCHANGE with LBS_NOTIFY.
 void SelectByUser(HWND window, int index) {
     ListBox& list = Of(window);
@@ -253,14 +257,6 @@ LRESULT OnLButtonDown(HWND window, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnSetFont(HWND window, WPARAM wParam, LPARAM lParam) {
-    ListBox& list = Of(window);
-    list.font = reinterpret_cast<HFONT>(wParam);
-    list.itemHeight = 0;
-    if (LOWORD(lParam)) Redraw(window);
-    return 0;
-}
-
 void OnFocus(HWND window, WORD code) {
     Redraw(window);
     if (StyleOf(window) & LBS_NOTIFY) NotifyParent(window, code);
@@ -287,24 +283,14 @@ void PaintItems(HWND window, HDC dc, const RECT& client) {
     SetTextColor(dc, text);
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORLISTBOX));
+void Draw(HWND window, HDC dc, const RECT& client) {
     HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
     SetBkMode(dc, TRANSPARENT);
     PaintItems(window, dc, client);
     SelectObject(dc, previous);
-    EndPaint(window, &paint);
-    return 0;
 }
 
-LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) AttachState<ListBox>(window);
-    if (StateOf<ListBox>(window) == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+std::optional<LRESULT> ListBoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case LB_ADDSTRING:
             return OnAddString(window, reinterpret_cast<LPCWSTR>(lParam));
@@ -335,10 +321,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case LB_GETTOPINDEX:
             return Of(window).top;
         case LB_SETTOPINDEX:
-            if (static_cast<int>(wParam) >= Count(Of(window))) return LB_ERR;
-            Of(window).top = static_cast<int>(wParam);
-            Redraw(window);
-            return LB_OKAY;
+            return OnSetTopIndex(window, wParam);
         case LB_GETITEMHEIGHT:
             return ItemHeight(window);
         case WM_KEYDOWN:
@@ -347,30 +330,25 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return OnGetDlgCode(window, lParam);
         case WM_LBUTTONDOWN:
             return OnLButtonDown(window, lParam);
-        case WM_SETFONT:
-            return OnSetFont(window, wParam, lParam);
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(Of(window).font);
+        case WM_SETFONT:  // the font kept: rows are measured again
+            Of(window).itemHeight = 0;
+            return std::nullopt;
         case WM_SETFOCUS:
             OnFocus(window, LBN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
             OnFocus(window, LBN_KILLFOCUS);
             return 0;
-        case WM_PAINT:
-            return OnPaint(window);
-        case WM_NCDESTROY:
-            DetachState<ListBox>(window);
-            return DefWindowProcW(window, message, wParam, lParam);
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
 void RegisterListBox() {
-    RegisterControlClass(u"ListBox", ListBoxProc);
+    RegisterControlClass(u"ListBox",
+                         ControlProc<ListBox, ListBoxMessage, WM_CTLCOLORLISTBOX, Draw>);
 }
 
 }  // namespace user::controls

@@ -6,6 +6,7 @@
 // that is no brush leaves the default white background. SS_NOTIFY reports clicks. A static takes
 // the focus like any other window (a WS_TABSTOP static is reached by dialog navigation); the
 // focus coming or going repaints it, since its parent may colour it by the focus.
+#include <optional>
 #include <string>
 
 #include "control_support.h"
@@ -27,7 +28,7 @@ Static& Of(HWND window) {
 }
 
 DWORD TypeOf(HWND window) {
-    return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & SS_TYPEMASK;
+    return StyleOf(window) & SS_TYPEMASK;
 }
 
 // A title of 0xFFFF and an ordinal names the image resource of an icon or bitmap static.
@@ -76,24 +77,12 @@ LRESULT OnGetImage(HWND window, WPARAM type) {
     return state.imageType == type ? reinterpret_cast<LRESULT>(state.image) : 0;
 }
 
-LRESULT OnSetFont(HWND window, WPARAM wParam, LPARAM lParam) {
-    Of(window).font = reinterpret_cast<HFONT>(wParam);
-    if (LOWORD(lParam)) Redraw(window);
-    return 0;
-}
-
-LRESULT OnSetText(HWND window, LPARAM lParam) {
-    LRESULT result = DefWindowProcW(window, WM_SETTEXT, 0, lParam);
-    Redraw(window);
-    return result;
-}
-
 void Notify(HWND window, WORD code) {
-    if (GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY) NotifyParent(window, code);
+    if (StyleOf(window) & SS_NOTIFY) NotifyParent(window, code);
 }
 
 UINT TextFormat(HWND window) {
-    DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+    DWORD style = StyleOf(window);
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
     if (style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;  // one line, centred
     switch (style & SS_TYPEMASK) {
@@ -109,9 +98,7 @@ UINT TextFormat(HWND window) {
 }
 
 void PaintText(HWND window, HDC dc, RECT client) {
-    int length = GetWindowTextLengthW(window);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    const std::u16string text = TextOf(window);
     HGDIOBJ previous = SelectObject(dc, DrawingFont(Of(window).font));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, TextFormat(window));
@@ -121,7 +108,7 @@ void PaintText(HWND window, HDC dc, RECT client) {
 void PaintImage(HWND window, HDC dc, RECT client) {
     Static& state = Of(window);
     if (state.image == nullptr) return;
-    bool centre = (GetWindowLongW(window, GWL_STYLE) & SS_CENTERIMAGE) != 0;
+    bool centre = (StyleOf(window) & SS_CENTERIMAGE) != 0;
     if (state.imageType == IMAGE_ICON) {
         int size = client.right < client.bottom ? client.right : client.bottom;
         int x = centre ? (client.right - size) / 2 : 0, y = centre ? (client.bottom - size) / 2 : 0;
@@ -139,35 +126,21 @@ void PaintImage(HWND window, HDC dc, RECT client) {
     DeleteDC(source);
 }
 
-LRESULT OnPaint(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return 0;
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, ParentColours(window, dc, WM_CTLCOLORSTATIC));
+void Draw(HWND window, HDC dc, const RECT& client) {
     DWORD type = TypeOf(window);
     if (type == SS_ICON || type == SS_BITMAP) {
         PaintImage(window, dc, client);
     } else {
         PaintText(window, dc, client);
     }
-    EndPaint(window, &paint);
-    return 0;
 }
 
-LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) AttachState<Static>(window);
-    if (StateOf<Static>(window) == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+std::optional<LRESULT> StaticMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
             return OnNcCreate(window, wParam, lParam);
         case WM_SETTEXT:
-            return OnSetText(window, lParam);
-        case WM_SETFONT:
-            return OnSetFont(window, wParam, lParam);
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(Of(window).font);
+            return SetTextAndRedraw(window, lParam);
         case STM_SETIMAGE:
             return OnSetImage(window, wParam, lParam);
         case STM_GETIMAGE:
@@ -189,21 +162,18 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_KILLFOCUS:
             Redraw(window);
             return 0;
-        case WM_PAINT:
-            return OnPaint(window);
         case WM_NCDESTROY:
             ReleaseOwnImage(window);
-            DetachState<Static>(window);
-            return DefWindowProcW(window, message, wParam, lParam);
+            return std::nullopt;
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
 void RegisterStatic() {
-    RegisterControlClass(u"Static", StaticProc);
+    RegisterControlClass(u"Static", ControlProc<Static, StaticMessage, WM_CTLCOLORSTATIC, Draw>);
 }
 
 }  // namespace user::controls

@@ -1,7 +1,9 @@
 // The standard controls: list box and edit behaviours as tables of steps, the notifications
-// they send their parent, and the push button's click.
+// they send their parent, and the push button's click; on the screen, where the look is the
+// behaviour, the edit's caret, the static's alignment, colours and images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -218,6 +220,129 @@ TEST_F(ControlsTest, EditWithoutAutoScrollRefusesTextWiderThanItself) {
     bool maxText = false;
     for (WPARAM n : Notifications()) maxText |= HIWORD(n) == EN_MAXTEXT;
     EXPECT_TRUE(maxText);
+}
+
+// The x of the caret on the screen: a black column from the edit's second row to its last but
+// one; -1 when there is none.
+int CaretColumn(HWND edit) {
+    device::ScreenImage screen = device::ComposeScreen();
+    RECT rect{};
+    GetWindowRect(edit, &rect);
+    for (int x = rect.left; x < rect.right; ++x) {
+        bool column = true;
+        for (int y = rect.top + 1; y < rect.bottom - 1 && column; ++y) {
+            column = screen.at(x, y) == 0xFF000000u;
+        }
+        if (column) return x;
+    }
+    return -1;
+}
+
+TEST_F(ControlsTest, EditCaretShowsWithTheFocusAndAutoScrollKeepsItInView) {
+    // Below the title bar, which the screen shows over the top of the parent.
+    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 60,
+                                100, 20, parent_, reinterpret_cast<HMENU>(23), nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    SetFocus(edit);
+    SendMessageW(edit, WM_CHAR, u'1', 0);
+    Pump(parent_);
+    RECT rect{};
+    GetWindowRect(edit, &rect);
+    const int early = CaretColumn(edit);
+    EXPECT_GT(early, rect.left);  // just after the one digit
+    EXPECT_LT(early, rect.left + 20);
+    // Far wider than the edit: all kept, the text scrolled so that the caret stays in view.
+    for (int i = 0; i < 40; ++i) SendMessageW(edit, WM_CHAR, u'W', 0);
+    Pump(parent_);
+    EXPECT_EQ(GetWindowTextLengthW(edit), 41);
+    for (WPARAM n : Notifications()) EXPECT_NE(HIWORD(n), EN_MAXTEXT);
+    const int late = CaretColumn(edit);
+    EXPECT_GT(late, rect.left + 80);
+    EXPECT_LT(late, rect.right);
+    // Home scrolls back to the start.
+    SendMessageW(edit, WM_KEYDOWN, VK_HOME, 0);
+    Pump(parent_);
+    EXPECT_EQ(CaretColumn(edit), rect.left + 1);
+    // Without the focus there is no caret.
+    SetFocus(parent_);
+    Pump(parent_);
+    EXPECT_EQ(CaretColumn(edit), -1);
+}
+
+// The left and right ends of the dark pixels inside a window on the screen.
+std::pair<int, int> InkSpan(HWND window) {
+    device::ScreenImage screen = device::ComposeScreen();
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    int left = rect.right, right = rect.left - 1;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            if ((screen.at(x, y) & 0xFF) < 0x80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+TEST_F(ControlsTest, StaticTextAlignment) {
+    enum class Edge { kLeft, kMiddle, kRight };
+    struct Case {
+        DWORD style;
+        Edge edge;     // which part of the ink is measured
+        int expected;  // its screen x; the static spans 20 to 219
+    };
+    for (Case c : {Case{SS_LEFT, Edge::kLeft, 20}, Case{SS_CENTER, Edge::kMiddle, 120},
+                   Case{SS_RIGHT, Edge::kRight, 219}}) {
+        HWND label = CreateWindowExW(0, u"Static", u"Billing", WS_CHILD | WS_VISIBLE | c.style, 20,
+                                     60, 200, 20, parent_, nullptr, nullptr, nullptr);
+        ASSERT_NE(label, nullptr);
+        Pump(parent_);
+        auto [left, right] = InkSpan(label);
+        ASSERT_LT(left, right) << c.style;
+        const int measured =
+            c.edge == Edge::kLeft ? left : (c.edge == Edge::kRight ? right : (left + right) / 2);
+        EXPECT_NEAR(measured, c.expected, 2) << c.style;
+        EXPECT_LT(right - left, 100) << "the text alone is dark";
+        DestroyWindow(label);
+    }
+}
+
+TEST_F(ControlsTest, BitmapStaticShowsTheImageItIsGiven) {
+    HWND picture = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, 20, 60, 40,
+                                   40, parent_, nullptr, nullptr, nullptr);
+    ASSERT_NE(picture, nullptr);
+    HDC screenDc = GetDC(nullptr);
+    HBITMAP red = CreateCompatibleBitmap(screenDc, 10, 10);
+    HBITMAP blue = CreateCompatibleBitmap(screenDc, 10, 10);
+    ReleaseDC(nullptr, screenDc);
+    for (auto [bitmap, colour] :
+         {std::pair{red, RGB(255, 0, 0)}, std::pair{blue, RGB(0, 0, 255)}}) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(dc, bitmap);
+        HBRUSH brush = CreateSolidBrush(colour);
+        RECT all{0, 0, 10, 10};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+    }
+    EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(red)), 0);
+    EXPECT_EQ(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(red));
+    Pump(parent_);
+    EXPECT_EQ(device::ComposeScreen().at(25, 65), 0xFFFF0000u);
+    EXPECT_EQ(device::ComposeScreen().at(45, 85), 0xFFFFFFFFu) << "beyond the bitmap";
+    // The next image hands back the one before; the static owns neither.
+    EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(blue)),
+              reinterpret_cast<LRESULT>(red));
+    Pump(parent_);
+    EXPECT_EQ(device::ComposeScreen().at(25, 65), 0xFF0000FFu);
+    DestroyWindow(picture);
+    BITMAP info{};
+    EXPECT_EQ(GetObjectW(blue, sizeof info, &info), static_cast<int>(sizeof info));
+    DeleteObject(red);
+    DeleteObject(blue);
 }
 
 TEST_F(ControlsTest, PushButtonClicksOnActionKeyAndBmClick) {

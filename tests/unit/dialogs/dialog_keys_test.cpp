@@ -48,6 +48,26 @@ TEST_F(DialogKeysTest, UpAndDownMoveThroughTabStopsInTemplateOrder) {
     EXPECT_TRUE(Commands().empty());
 }
 
+// WM_INITDIALOG's answer: TRUE gives the focus to the first tab stop (the wParam it was given);
+// FALSE leaves it where the procedure put it.
+INT_PTR CALLBACK FocusingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    EXPECT_EQ(GetDlgCtrlID(reinterpret_cast<HWND>(wParam)), 3001);
+    if (lParam != 0) SetFocus(GetDlgItem(dialog, static_cast<int>(lParam)));
+    return lParam == 0 ? TRUE : FALSE;
+}
+
+TEST_F(DialogKeysTest, InitDialogAnswerDecidesTheFirstFocus) {
+    for (int focusedByProcedure : {0, 3004, 3002}) {
+        HWND dialog = CreateDialogIndirectParamW(nullptr, TemplatePointer(103), nullptr,
+                                                 FocusingProc, focusedByProcedure);
+        ASSERT_NE(dialog, nullptr);
+        Pump(dialog);
+        EXPECT_EQ(FocusedId(), focusedByProcedure == 0 ? 3001 : focusedByProcedure);
+        DestroyWindow(dialog);
+    }
+}
+
 // A dialog that brings itself to the front while it initialises, still hidden, gets its first
 // tab stop focused all the same.
 INT_PTR CALLBACK ForegroundAtInitProc(HWND dialog, UINT message, WPARAM, LPARAM) {

@@ -100,6 +100,61 @@ TEST_F(DialogScrollTest, ResetScrollFollowsMovedControls) {
     EXPECT_EQ(info.nPage, 268u);
 }
 
+// The focused control moved below the client area: DM_RESETSCROLL brings the range up to date
+// and scrolls it back into view, its bottom on the client area's.
+TEST_F(DialogScrollTest, ResetScrollKeepsTheFocusedControlInView) {
+    struct Case {
+        int focused;
+        int moveTo;  // its new top, client coordinates
+    };
+    for (Case c : {Case{2002, 400}, Case{2008, 400}, Case{2008, 1000}}) {
+        SCOPED_TRACE(c.focused);
+        HWND dialog = Keep(
+            CreateDialogIndirectParamW(nullptr, TemplatePointer(102), nullptr, FullScreenProc, 0));
+        ASSERT_NE(dialog, nullptr);
+        HWND control = GetDlgItem(dialog, c.focused);
+        SetFocus(control);
+        Pump(dialog);
+        const int before = GetScrollPos(dialog, SB_VERT);
+        RECT rect = InClient(dialog, control);
+        const int height = rect.bottom - rect.top;
+        MoveWindow(control, rect.left, c.moveTo, rect.right - rect.left, height, FALSE);
+        SendMessageW(dialog, DM_RESETSCROLL, 0, TRUE);
+        EXPECT_EQ(InClient(dialog, control).bottom, 268);
+        EXPECT_EQ(GetScrollPos(dialog, SB_VERT), before + c.moveTo + height - 268);
+        SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(dialog, SB_VERT, &info);
+        EXPECT_GE(info.nMax, before + c.moveTo + height - 1);  // the range reaches it
+        EXPECT_EQ(GetFocus(), control);
+        DestroyWindow(dialog);
+    }
+}
+
+// A focused control taller than the client area that still shows is left where it is, so that a
+// long text stays read from its start; wholly out of sight, its top comes to the top.
+TEST_F(DialogScrollTest, ResetScrollLeavesATallFocusedControlThatShows) {
+    struct Case {
+        int moveTo;  // its new top, client coordinates
+        int offset;  // the scroll position afterwards
+    };
+    for (Case c : {Case{40, 0}, Case{300, 300}}) {
+        SCOPED_TRACE(c.moveTo);
+        HWND dialog = Keep(
+            CreateDialogIndirectParamW(nullptr, TemplatePointer(102), nullptr, FullScreenProc, 0));
+        ASSERT_NE(dialog, nullptr);
+        HWND tall = GetDlgItem(dialog, 2002);
+        SetFocus(tall);
+        Pump(dialog);
+        ASSERT_EQ(GetScrollPos(dialog, SB_VERT), 0);
+        RECT rect = InClient(dialog, tall);
+        MoveWindow(tall, rect.left, c.moveTo, rect.right - rect.left, 600, FALSE);
+        SendMessageW(dialog, DM_RESETSCROLL, 0, TRUE);
+        EXPECT_EQ(GetScrollPos(dialog, SB_VERT), c.offset);
+        EXPECT_EQ(InClient(dialog, tall).top, c.moveTo - c.offset);
+        DestroyWindow(dialog);
+    }
+}
+
 TEST_F(DialogScrollTest, DialogThatFitsNeverScrolls) {
     HWND dialog =
         Keep(CreateDialogIndirectParamW(nullptr, TemplatePointer(100), nullptr, FullScreenProc, 0));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/display.h"
+#include "device/profile.h"
 #include "device/user.h"
 #include "dialog_fixture.h"
 
@@ -191,8 +193,80 @@ INSTANTIATE_TEST_SUITE_P(
                 {kText, u"OK", u"Cancel"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A key pressed by another process: `devicectl key` reaches the box through the process channel
-// while its loop runs.
+// The box on the screen: over the whole screen below the title bar, the icon's colour at its
+// top left. Looked at from a timer, which comes once the box has painted.
+struct LookCase {
+    const char* name;
+    UINT icon;
+    std::uint32_t colour;  // 0: no icon, the background stays white
+};
+
+void PrintTo(const LookCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+struct Looked {
+    RECT box{};
+    std::uint32_t iconPixel = 0;
+};
+
+Looked& Seen() {
+    static Looked looked;
+    return looked;
+}
+
+void CALLBACK LookAtTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND box = GetActiveWindow();
+    GetWindowRect(box, &Seen().box);
+    POINT inside{10, 36};  // within the icon, below the first line of text
+    ClientToScreen(box, &inside);
+    Seen().iconPixel = device::ComposeScreen().at(inside.x, inside.y);
+    device::QueueInputMessage(nullptr, WM_KEYDOWN, VK_TACTION, 0);
+}
+
+class MessageBoxLookTest : public DialogTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(MessageBoxLookTest, FillsTheScreenBelowTheTitleBarWithItsIcon) {
+    Seen() = Looked{};
+    ASSERT_NE(SetTimer(nullptr, 0, 0, LookAtTheBox), 0u);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Counter reset.", u"Quorvel", MB_OK | GetParam().icon), IDOK);
+    const device::Profile& profile = device::CurrentProfile();
+    const RECT& box = Seen().box;
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, profile.captionHeight);
+    EXPECT_EQ(box.right, profile.screenWidth);
+    EXPECT_EQ(box.bottom, profile.screenHeight);
+    EXPECT_EQ(Seen().iconPixel, GetParam().colour == 0 ? 0xFFFFFFFFu : GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, MessageBoxLookTest,
+                         ::testing::Values(LookCase{"hand", MB_ICONHAND, 0xFFC80000u},
+                                           LookCase{"exclamation", MB_ICONEXCLAMATION, 0xFFE6AA00u},
+                                           LookCase{"question", MB_ICONQUESTION, 0xFF005AC8u},
+                                           LookCase{"information", MB_ICONINFORMATION, 0xFF005AC8u},
+                                           LookCase{"none", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys pressed by another process: `devicectl key` reaches the box through the process channel
+// while its loop runs, for each set of answers.
+struct RemoteCase {
+    const char* name;
+    const char* profile;
+    UINT type;
+    std::vector<std::string> keys;  // devicectl's key names
+    int answer;
+};
+
+void PrintTo(const RemoteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+RemoteCase& Remote() {
+    static RemoteCase current;
+    return current;
+}
+
 pid_t& Presser() {
     static pid_t pid = 0;
     return pid;
@@ -200,7 +274,8 @@ pid_t& Presser() {
 
 LRESULT CALLBACK SpawningProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
-    std::vector<std::string> args{DEVICECTL_PROGRAM, "key", "softright"};
+    std::vector<std::string> args{DEVICECTL_PROGRAM, "key"};
+    args.insert(args.end(), Remote().keys.begin(), Remote().keys.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -209,9 +284,14 @@ LRESULT CALLBACK SpawningProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return 0;
 }
 
-class MessageBoxByAnotherProcessTest : public DialogTest {};
+class MessageBoxByAnotherProcessTest : public DialogTest,
+                                       public ::testing::WithParamInterface<RemoteCase> {
+  protected:
+    void SetUp() override { StartDevice(GetParam().profile); }
+};
 
-TEST_F(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
+TEST_P(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
+    Remote() = GetParam();
     WNDCLASSW wc{};
     wc.lpfnWndProc = SpawningProc;
     wc.lpszClassName = u"SpawningOwner";
@@ -220,11 +300,26 @@ TEST_F(MessageBoxByAnotherProcessTest, AnsweredByDevicectlKey) {
                                       240, 320, nullptr, nullptr, nullptr, nullptr));
     ASSERT_NE(owner, nullptr);
     PostMessageW(owner, WM_APP, 0, 0);
-    EXPECT_EQ(MessageBoxW(owner, u"Reset the counter?", u"Quorvel", MB_YESNO | MB_ICONQUESTION),
-              IDNO);
+    EXPECT_EQ(MessageBoxW(owner, u"Reset the counter?", u"Quorvel", GetParam().type),
+              GetParam().answer);
     int status = -1;
     ASSERT_EQ(waitpid(Presser(), &status, 0), Presser());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MessageBoxByAnotherProcessTest,
+    ::testing::Values(
+        RemoteCase{"ok_action", "smartphone5", MB_OK | MB_ICONINFORMATION, {"action"}, IDOK},
+        RemoteCase{"okcancel_right", "smartphone5", MB_OKCANCEL, {"softright"}, IDCANCEL},
+        RemoteCase{
+            "okcancel_left", "smartphone5", MB_OKCANCEL | MB_ICONEXCLAMATION, {"softleft"}, IDOK},
+        RemoteCase{"yesno_right", "smartphone5", MB_YESNO | MB_ICONQUESTION, {"softright"}, IDNO},
+        RemoteCase{"yesno_left", "smartphone5", MB_YESNO | MB_ICONQUESTION, {"softleft"}, IDYES},
+        RemoteCase{
+            "yesnocancel_back", "smartphone5", MB_YESNOCANCEL | MB_ICONHAND, {"back"}, IDCANCEL},
+        RemoteCase{"yesnocancel_right", "smartphone5", MB_YESNOCANCEL, {"softright"}, IDNO},
+        RemoteCase{"pocketpc_down_action", "pocketpc5", MB_YESNOCANCEL, {"down", "action"}, IDNO}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

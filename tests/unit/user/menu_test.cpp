@@ -113,6 +113,7 @@ TEST_F(MenuTest, DestroyingAMenuDestroysItsPopups) {
 struct Tracked {
     std::vector<WPARAM> keys;  // pressed from inside the popup's loop
     std::vector<std::pair<HMENU, LPARAM>> initialised;
+    std::vector<int> popupsShownAtInit;  // popup windows already visible at each WM_INITMENUPOPUP
     bool popupVisible = false;
     HWND focusInside = nullptr;
     BOOL nestedResult = TRUE;
@@ -129,6 +130,14 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_INITMENUPOPUP) {
         const auto menu = reinterpret_cast<HMENU>(wParam);
         tracked.initialised.push_back({menu, lParam});
+        int shown = 0;
+        for (HWND popup = FindWindowW(u"#32768", nullptr); popup != nullptr;
+             popup = GetWindow(popup, GW_HWNDNEXT)) {
+            WCHAR name[8] = {};
+            GetClassNameW(popup, name, 8);
+            shown += std::u16string(name) == u"#32768" && IsWindowVisible(popup) ? 1 : 0;
+        }
+        tracked.popupsShownAtInit.push_back(shown);
         EnableMenuItem(menu, kClear, MF_BYCOMMAND | MF_GRAYED);
         RemoveMenu(menu, kExit, MF_BYCOMMAND);
         return 0;
@@ -210,6 +219,8 @@ TEST_F(TrackPopupMenuTest, OwnerIsToldBeforeEachLevelShowsAndGetsTheCommand) {
     ASSERT_EQ(tracked.initialised.size(), 2u);
     EXPECT_EQ(tracked.initialised[0], std::make_pair(menus_.popup, MAKELPARAM(0, FALSE)));
     EXPECT_EQ(tracked.initialised[1], std::make_pair(menus_.more, MAKELPARAM(4, FALSE)));
+    // Each level is announced before its own window shows: none, then only the first level's.
+    EXPECT_EQ(tracked.popupsShownAtInit, (std::vector<int>{0, 1}));
     Log().clear();
     EXPECT_EQ(Track({VK_DOWN, VK_DOWN, VK_RETURN}, 0), TRUE);
     MSG message;
