@@ -56,7 +56,8 @@ TEST_F(MeterTest, SendsAreCountedWithTheMainWindowClosedAndUnderAMessageBox) {
     ASSERT_EQ(AwaitResident(), pid);
     auto main = OpenMainWindow();
     ASSERT_TRUE(main.has_value());
-    ASSERT_EQ(Devicectl({"key", "softleft"}).status, 0);  // Done
+    const auto done = Devicectl({"key", "softleft"});  // Done
+    ASSERT_EQ(done.status, 0) << done.err;
     ASSERT_TRUE(Await([&] { return WindowsTitled("Quorvel").empty(); }))
         << "Done did not close the main window";
     SendSms("closed");
