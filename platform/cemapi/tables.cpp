@@ -350,12 +350,17 @@ bool ContentsTable::ReuseFlagsWindow(const Database& db, std::int64_t after, LON
         }
         aheadReachedEnd_ = kept->reachedEnd;
         aheadStamp_ = stamp;
+        ++flagsWindowsKept_;
         return true;
     }
     return false;
 }
 
+// Keeps the window just read, unless the walk has gone past as many windows as are kept (a
+// longer walk would only push out its own first windows).
 void ContentsTable::KeepFlagsWindow(const Database& db, std::int64_t after, LONG limit) {
+    if (flagsWindowsKept_ >= kKeptFlagsWindows) return;
+    ++flagsWindowsKept_;
     KeptFlagsWindow kept{db.Serial(), folderId_, after, limit, *aheadStamp_, aheadReachedEnd_, {}};
     kept.rows.reserve(ahead_.size());
     for (const AheadRow& row : ahead_) kept.rows.push_back({row.id, row.flags.value_or(kNoFlags)});

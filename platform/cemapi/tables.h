@@ -91,6 +91,7 @@ class ContentsTable final : public TableBase {
     std::int64_t cursor_ = 0;  // number of the last message read; 0 before the first
     std::vector<AheadRow> ahead_;
     std::size_t next_ = 0;                     // the first row of ahead_ not served yet
+    std::size_t flagsWindowsKept_ = 0;         // of this table's, taken from or left for others
     bool aheadReachedEnd_ = false;             // the fetch found no rows after the window
     std::optional<std::uint64_t> aheadStamp_;  // the folder write counter it was read under
     std::vector<std::optional<std::int64_t>> servedFlags_;  // QueryRows' rows, kept for reuse

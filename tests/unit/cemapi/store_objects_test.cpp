@@ -658,9 +658,11 @@ std::vector<LONG> ListedInboxFlags() {
 }
 
 // A folder's statistics are taken with a fresh table every time, and the rows read by one walk
-// may be served to the next: never once the folder has changed, by this connection or another.
+// may be served to the next: never once the folder has changed, by this connection or another,
+// in the walk's first window or a later one (a window holds 1,024 rows).
 TEST_F(StoreObjects, AFlagsWalkAfterAnotherSeesWhatChangedInBetween) {
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(device::ReceiveSms(u"+100", u"t", nullptr));
+    constexpr int kMessages = 1100;
+    for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(device::ReceiveSms(u"+100", u"t", nullptr));
     IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
     auto change = [](std::size_t index) {
         auto listed = device::ListSms(device::SmsFolder::kInbox, nullptr);
@@ -668,25 +670,28 @@ TEST_F(StoreObjects, AFlagsWalkAfterAnotherSeesWhatChangedInBetween) {
                device::MarkSmsRead(listed[index + 1].number, true, nullptr) &&
                device::ReceiveSms(u"+200", u"new", nullptr).has_value();
     };
+    auto byAnother = [&change](std::size_t index) {
+        bool changed = false;
+        std::thread other([&] { changed = change(index); });
+        other.join();
+        return changed;
+    };
     struct Case {
         const char* who;
+        std::size_t index;
         std::function<bool(std::size_t)> run;
     };
-    const Case cases[] = {{"this connection", change},
-                          {"another connection", [&change](std::size_t index) {
-                               bool changed = false;
-                               std::thread other([&] { changed = change(index); });
-                               other.join();
-                               return changed;
-                           }}};
-    std::size_t index = 0;
+    const Case cases[] = {{"this connection, first window", 3, change},
+                          {"another connection, first window", 5, byAnother},
+                          {"this connection, second window", 1050, change},
+                          {"another connection, second window", 1060, byAnother}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         ASSERT_EQ(WalkInboxFlags(inbox), ListedInboxFlags());
-        ASSERT_TRUE(c.run(index++));
+        ASSERT_TRUE(c.run(c.index));
         EXPECT_EQ(WalkInboxFlags(inbox), ListedInboxFlags());
     }
-    EXPECT_EQ(ListedInboxFlags().size(), 5u);
+    EXPECT_EQ(ListedInboxFlags().size(), static_cast<std::size_t>(kMessages));
     inbox->Release();
 }
 
