@@ -15,6 +15,7 @@
 
 #include "change_log.h"
 #include "device/channel.h"
+#include "device/shared_counters.h"
 #include "device/utf16.h"
 #include "sms_transport.h"
 #include "store_db.h"
@@ -292,6 +293,13 @@ void DeliverChanges(std::span<const std::byte> payload) {
         return;
     }
     for (auto& change : changes) Offer(change);
+    // Changes committed since, whose datagram found this process's queue full.
+    std::optional<std::int64_t> seen = OldestUnseen();
+    if (seen && device::ReadCounter(device::SharedCounter::kNewestChange) >
+                    static_cast<std::uint64_t>(*seen)) {
+        DeliverPendingChanges();
+        return;
+    }
     SaveCursorLazily();
 }
 

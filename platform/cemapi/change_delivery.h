@@ -2,7 +2,8 @@
 // database (its pid, start stamp and, saved now and then, the last change it has read); the
 // change datagram carries the changes of one commit, which its message loop hands to each
 // matching sink's OnNotify, one notification at a time, in commit order, reading the change log
-// instead when it finds a gap.
+// instead when it finds a gap, or when the device's newest change (a shared counter) is newer
+// than the datagram's: its own datagram found the queue full.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,8 @@ bool RemoveAdvise(ULONG connection);
 // from a nested message loop inside OnNotify).
 void DeliverPendingChanges();
 
-// The change datagram's handler: delivers the changes it carries, or, when changes before them
-// have not been delivered yet, everything from the log.
+// The change datagram's handler: delivers the changes it carries, or, when changes before or
+// after them have not been delivered yet, everything from the log.
 void DeliverChanges(std::span<const std::byte> payload);
 
 // Called from a thread of this process that has its own connection, some time after the store

@@ -39,6 +39,7 @@ struct PendingSignal {
     std::vector<Subscriber> targets;
     std::vector<std::byte> payload;
     bool tooLarge = false;
+    std::int64_t newest = 0;  // the transaction's last change
 };
 struct Pending {
     const Database* db = nullptr;
@@ -85,6 +86,10 @@ bool Forget(Database& db, const Subscriber& s) {
 }
 
 void Signal(Database& db, const PendingSignal& signal) {
+    // Before the datagrams: a subscriber whose queue is full finds the changes it was not sent
+    // once it has handled the datagrams it has.
+    device::RaiseCounter(device::SharedCounter::kNewestChange,
+                         static_cast<std::uint64_t>(signal.newest));
     std::span<const std::byte> payload;
     if (!signal.tooLarge) payload = signal.payload;
     std::vector<Subscriber> gone;
@@ -155,6 +160,7 @@ bool RecordChange(Database& db, const ChangeRecord& change) {
     if (!ok) return false;
     ChangeRecord recorded = change;
     recorded.seq = db.LastInsertId();
+    signal->newest = recorded.seq;
     if (!signal->targets.empty() && !signal->tooLarge) {
         signal->tooLarge = !Encode(recorded, signal->payload);
     }

@@ -64,7 +64,11 @@ bool WriteRecipients(Database& db, std::int64_t id, const std::vector<PropMap>& 
     return true;
 }
 
+// The change in the log; every write below ends with it, so that the folders it changed are
+// marked for the tables that read ahead.
 bool Record(Database& db, const MessageLocation& where, ULONG event, std::int64_t oldFolderId = 0) {
+    db.MarkFolderWritten(where.folderId);
+    if (oldFolderId != 0) db.MarkFolderWritten(oldFolderId);
     ChangeRecord change;
     change.storeId = where.storeId;
     change.event = event;

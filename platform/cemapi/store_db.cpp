@@ -41,6 +41,21 @@ int ShortBusyWait(void* start, int retries) {
     return 1;
 }
 
+// A passive checkpoint once the log holds kCheckpointFrames pages, as SQLite's own automatic
+// checkpoint does; but while readers keep it from copying the whole log back (so that the log
+// is never started afresh), not again at every commit: only after another kCheckpointStep.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kCheckpointStep = 1000;
+
+int CheckpointNowAndThen(void* next, sqlite3* db, const char* name, int frames) {
+    int& due = *static_cast<int*>(next);
+    if (frames < kCheckpointFrames) due = kCheckpointFrames;
+    if (frames < due) return SQLITE_OK;
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    due = frames + kCheckpointStep;
+    return SQLITE_OK;
+}
+
 // The tables; then (once the columns an older store lacks are added) the indexes and triggers.
 const char* const kTables[] = {
     "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, position INTEGER NOT NULL,"
@@ -154,15 +169,40 @@ bool CreateStores(Database& db) {
     return true;
 }
 
-// Marks a commit as under way in the device's shared counters (readers that cache rows look at
-// them), holding the write lock: no other writer is between its marks now, so a mark left
-// open by a writer that died before its end mark is closed first. The end mark to store.
-std::uint64_t MarkWriteBegun() {
-    using device::SharedCounter;
-    std::uint64_t begun = device::ReadCounter(SharedCounter::kStoreWritesBegun);
-    device::StoreCounter(SharedCounter::kStoreWritesEnded, begun);
-    device::StoreCounter(SharedCounter::kStoreWritesBegun, begun + 1);
+// Marks a commit that changes the folder's messages as under way in the device's shared
+// counters (readers that cache rows look at them), holding the write lock: no other writer is
+// between its marks now, so a mark left open by a writer that died before its end mark is
+// closed first. The end mark to store.
+std::uint64_t MarkFolderWriteBegun(std::int64_t folderId) {
+    const device::SharedCounter begunCounter = device::FolderWritesBegun(folderId);
+    std::uint64_t begun = device::ReadCounter(begunCounter);
+    device::StoreCounter(device::FolderWritesEnded(folderId), begun);
+    device::StoreCounter(begunCounter, begun + 1);
     return begun + 1;
+}
+
+struct FolderMark {
+    std::int64_t folderId;
+    std::uint64_t mark;
+};
+
+// Folders whose counters are one pair are marked once.
+std::vector<FolderMark> MarkFolderWritesBegun(const std::vector<std::int64_t>& folders) {
+    std::vector<FolderMark> marks;
+    for (std::int64_t folderId : folders) {
+        const device::SharedCounter begun = device::FolderWritesBegun(folderId);
+        bool marked = std::any_of(marks.begin(), marks.end(), [begun](const FolderMark& m) {
+            return device::FolderWritesBegun(m.folderId) == begun;
+        });
+        if (!marked) marks.push_back({folderId, MarkFolderWriteBegun(folderId)});
+    }
+    return marks;
+}
+
+void MarkFolderWritesEnded(const std::vector<FolderMark>& marks) {
+    for (const FolderMark& m : marks) {
+        device::StoreCounter(device::FolderWritesEnded(m.folderId), m.mark);
+    }
 }
 
 std::uint64_t NextSerial() {
@@ -275,6 +315,7 @@ Database::Database(const std::filesystem::path& file) : file_(file), serial_(Nex
     db_ = db;
     sqlite3_busy_handler(db_, ShortBusyWait, &busySince_);
     sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxValueBytes));
+    sqlite3_wal_hook(db_, CheckpointNowAndThen, &checkpointDue_);
     bool ready =
         Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") && InitializeSchema();
     if (!ready) {
@@ -350,21 +391,29 @@ void Database::AfterCommit(std::function<void()> action) {
     afterCommit_.push_back(std::move(action));
 }
 
+void Database::MarkFolderWritten(std::int64_t folderId) {
+    if (std::find(foldersWritten_.begin(), foldersWritten_.end(), folderId) ==
+        foldersWritten_.end()) {
+        foldersWritten_.push_back(folderId);
+    }
+}
+
 bool Database::Write(const std::function<bool(Database&)>& body) {
     if (db_ == nullptr) return false;
     if (sqlite3_get_autocommit(db_) == 0) return body(*this);  // already inside a transaction
     if (!Exec("BEGIN IMMEDIATE")) return false;
     ++transaction_;
     lastFailure = SQLITE_OK;
+    foldersWritten_.clear();
     bool committed = body(*this);
     if (committed) {
-        std::uint64_t mark = MarkWriteBegun();
+        std::vector<FolderMark> marks = MarkFolderWritesBegun(foldersWritten_);
         committed = Exec("COMMIT");
         if (!committed) {
             NoteFailure(sqlite3_errcode(db_));
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
-        device::StoreCounter(device::SharedCounter::kStoreWritesEnded, mark);
+        MarkFolderWritesEnded(marks);
     } else {
         NoteFailure(sqlite3_errcode(db_));
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

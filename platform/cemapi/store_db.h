@@ -78,6 +78,10 @@ class Database {
     bool Write(const std::function<bool(Database&)>& body);
     // Queues work to run once the current transaction has committed (dropped on rollback).
     void AfterCommit(std::function<void()> action);
+    // Inside a write transaction: it changes the messages of folder `folderId` (their rows or
+    // properties). Every such write says so: the commit then marks the folder's shared
+    // counters, which tell the tables that read ahead when their rows may be out of date.
+    void MarkFolderWritten(std::int64_t folderId);
     // A number that changes with every transaction this connection begins.
     std::uint64_t Transaction() const { return transaction_; }
     // A number of this connection, never given to another one of this process.
@@ -91,9 +95,12 @@ class Database {
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> afterCommit_;
+    std::vector<std::int64_t> foldersWritten_;  // by the running transaction
     std::uint64_t transaction_ = 0;
     std::uint64_t serial_;
-    std::chrono::steady_clock::time_point busySince_;  // of the busy wait under way
+    std::chrono::steady_clock::time_point busySince_;
+    int checkpointDue_ =
+        0;  // the log's size in pages at which to checkpoint next  // of the busy wait under way
 };
 
 // This thread's connection to the current device's store (device::StoreDatabasePath()),

@@ -2,6 +2,7 @@
 #include "tables.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <set>
@@ -19,15 +20,34 @@ constexpr std::int64_t kAfterLast = std::numeric_limits<std::int64_t>::max();
 constexpr LONG kMaxRowsPerQuery = 4096;
 constexpr LONG kRowsAhead = 128;
 constexpr LONG kFlagRowsAhead = 1024;  // a number and a flag each
+// Flags are 32-bit values: a number beyond them stands for none.
+constexpr std::int64_t kNoFlags = std::int64_t{1} << 40;
 
-using device::SharedCounter;
+// A flags window as it was read, for the next table of the same thread that walks the folder
+// from the same place (the folder's statistics are taken with a fresh table every time). The
+// connection's serial tells the windows of another device root (or a closed connection) apart.
+struct KeptFlagsWindow {
+    struct Row {
+        std::int64_t id;
+        std::int64_t flags;  // kNoFlags for none
+    };
+    std::uint64_t connection = 0;
+    std::int64_t folderId = 0;
+    std::int64_t after = 0;
+    LONG limit = 0;
+    std::uint64_t stamp = 0;
+    bool reachedEnd = false;
+    std::vector<Row> rows;
+};
+constexpr std::size_t kKeptFlagsWindows = 8;
+thread_local std::deque<KeptFlagsWindow> keptFlagsWindows;  // the newest first
 
-// The store write counter when no write is under way, else empty: a window read then may
-// already be out of date.
-std::optional<std::uint64_t> QuietStoreStamp() {
+// The folder's write counter when no write of its messages is under way, else empty: a window
+// read then may already be out of date.
+std::optional<std::uint64_t> QuietFolderStamp(std::int64_t folderId) {
     if (!device::HaveSharedCounters()) return std::nullopt;
-    std::uint64_t begun = device::ReadCounter(SharedCounter::kStoreWritesBegun);
-    if (device::ReadCounter(SharedCounter::kStoreWritesEnded) != begun) return std::nullopt;
+    std::uint64_t begun = device::ReadCounter(device::FolderWritesBegun(folderId));
+    if (device::ReadCounter(device::FolderWritesEnded(folderId)) != begun) return std::nullopt;
     return begun;
 }
 
@@ -223,7 +243,7 @@ HRESULT ContentsTable::GetRowCount(ULONG, ULONG* count) {
     // Before a walk of the flags: the first window, read now, answers for a folder that fits
     // in it, and is kept for the walk.
     if (cursor_ == 0 && FlagsOnly(Columns())) {
-        if ((ahead_.empty() || !AheadIsCurrent()) && !FetchAhead(*db, 0, 1)) {
+        if (!AheadIsCurrent() && !FetchAhead(*db, 0, 1)) {
             return MAPI_E_CALL_FAILED;
         }
         if (aheadReachedEnd_ && AheadIsCurrent()) {
@@ -238,7 +258,7 @@ HRESULT ContentsTable::GetRowCount(ULONG, ULONG* count) {
 }
 
 std::optional<LONG> ContentsTable::MoveForward(LONG rowCount) {
-    ahead_.clear();
+    DropAhead();
     if (cursor_ == kAfterLast) return 0;
     Database* db = Db();
     if (db == nullptr) return std::nullopt;
@@ -249,7 +269,7 @@ std::optional<LONG> ContentsTable::MoveForward(LONG rowCount) {
 }
 
 std::optional<LONG> ContentsTable::MoveBack(LONG rowCount) {
-    ahead_.clear();
+    DropAhead();
     Database* db = Db();
     if (db == nullptr) return std::nullopt;
     // The rows at and before the cursor, newest first; the new cursor is the one before the
@@ -263,7 +283,7 @@ std::optional<LONG> ContentsTable::MoveBack(LONG rowCount) {
 }
 
 HRESULT ContentsTable::SeekRow(ULONG bookmark, LONG rowCount, LONG* rowsSought) {
-    ahead_.clear();
+    DropAhead();
     if (bookmark == BOOKMARK_BEGINNING) {
         cursor_ = 0;
     } else if (bookmark == BOOKMARK_END) {
@@ -299,15 +319,61 @@ HRESULT ContentsTable::QueryPosition(ULONG* row, ULONG* numerator, ULONG* denomi
     return S_OK;
 }
 
+void ContentsTable::DropAhead() {
+    ahead_.clear();
+    next_ = 0;
+    aheadStamp_.reset();
+}
+
 bool ContentsTable::AheadIsCurrent() const {
-    std::optional<std::uint64_t> stamp = QuietStoreStamp();
+    std::optional<std::uint64_t> stamp = QuietFolderStamp(folderId_);
     return stamp && aheadStamp_ && *stamp == *aheadStamp_;
+}
+
+// Takes the window from the flags windows this thread read lately, if one of them was read from
+// the same place, as far and with the folder's stamp as it is now.
+bool ContentsTable::ReuseFlagsWindow(const Database& db, std::int64_t after, LONG limit,
+                                     std::uint64_t stamp) {
+    for (auto kept = keptFlagsWindows.begin(); kept != keptFlagsWindows.end(); ++kept) {
+        if (kept->connection != db.Serial() || kept->folderId != folderId_ ||
+            kept->after != after || kept->limit != limit) {
+            continue;
+        }
+        if (kept->stamp != stamp) {
+            keptFlagsWindows.erase(kept);
+            return false;
+        }
+        ahead_.reserve(kept->rows.size());
+        for (const KeptFlagsWindow::Row& row : kept->rows) {
+            AheadRow& ahead = ahead_.emplace_back(AheadRow{row.id, {}, std::nullopt});
+            if (row.flags != kNoFlags) ahead.flags = row.flags;
+        }
+        aheadReachedEnd_ = kept->reachedEnd;
+        aheadStamp_ = stamp;
+        ++flagsWindowsKept_;
+        return true;
+    }
+    return false;
+}
+
+// Keeps the window just read, unless the walk has gone past as many windows as are kept (a
+// longer walk would only push out its own first windows).
+void ContentsTable::KeepFlagsWindow(const Database& db, std::int64_t after, LONG limit) {
+    if (flagsWindowsKept_ >= kKeptFlagsWindows) return;
+    ++flagsWindowsKept_;
+    KeptFlagsWindow kept{db.Serial(), folderId_, after, limit, *aheadStamp_, aheadReachedEnd_, {}};
+    kept.rows.reserve(ahead_.size());
+    for (const AheadRow& row : ahead_) kept.rows.push_back({row.id, row.flags.value_or(kNoFlags)});
+    std::erase_if(keptFlagsWindows, [&](const KeptFlagsWindow& old) {
+        return old.connection != kept.connection ||
+               (old.folderId == kept.folderId && old.after == kept.after);
+    });
+    if (keptFlagsWindows.size() >= kKeptFlagsWindows) keptFlagsWindows.pop_back();
+    keptFlagsWindows.push_front(std::move(kept));
 }
 
 // Reads the window's rows after `after` with their flags.
 bool ContentsTable::FetchFlagsAhead(Database& db, std::int64_t after, LONG limit) {
-    // Flags are 32-bit values: a number beyond them stands for none.
-    constexpr std::int64_t kNoFlags = std::int64_t{1} << 40;
     Statement query = db.Prepare(
         "SELECT id, IFNULL(flags, 1099511627776) FROM messages WHERE folder_id = ? AND id > ?"
         " ORDER BY id LIMIT ?");
@@ -363,21 +429,23 @@ bool ContentsTable::FetchColumnsAhead(Database& db, std::int64_t after, LONG lim
     return !query.Failed();
 }
 
-// Reads the rows after `after` into the window, in one statement (one read transaction).
+// Reads the rows after `after` into the window, in one statement (one read transaction), or
+// takes a flags window read lately by this thread that is still current.
 bool ContentsTable::FetchAhead(Database& db, std::int64_t after, LONG wanted) {
-    ahead_.clear();
-    next_ = 0;
-    std::optional<std::uint64_t> stamp = QuietStoreStamp();
-    // Without a quiet store the window could not be trusted: read only what was asked.
+    DropAhead();
+    std::optional<std::uint64_t> stamp = QuietFolderStamp(folderId_);
+    // Without a quiet folder the window could not be trusted: read only what was asked.
     const bool flagsOnly = FlagsOnly(Columns());
     LONG limit = stamp ? std::max(wanted, flagsOnly ? kFlagRowsAhead : kRowsAhead) : wanted;
+    if (flagsOnly && stamp && ReuseFlagsWindow(db, after, limit, *stamp)) return true;
     bool read = flagsOnly ? FetchFlagsAhead(db, after, limit) : FetchColumnsAhead(db, after, limit);
     if (!read) {
-        ahead_.clear();
+        DropAhead();
         return false;
     }
     aheadReachedEnd_ = static_cast<LONG>(ahead_.size()) < limit;
     aheadStamp_ = stamp;
+    if (flagsOnly && stamp) KeepFlagsWindow(db, after, limit);
     return true;
 }
 
@@ -392,7 +460,7 @@ HRESULT ContentsTable::QueryRows(LONG rowCount, ULONG, LPSRowSet* rows) {
     LONG taken = 0;
     std::int64_t last = cursor_;
     while (cursor_ != kAfterLast && taken < wanted) {
-        bool current = !ahead_.empty() && AheadIsCurrent();
+        bool current = AheadIsCurrent();
         if (current && next_ == ahead_.size() && aheadReachedEnd_) break;
         if (!current || next_ == ahead_.size()) {
             Database* db = Db();
@@ -414,7 +482,7 @@ HRESULT ContentsTable::QueryRows(LONG rowCount, ULONG, LPSRowSet* rows) {
     if (hr == S_OK) {
         cursor_ = last;
     } else {
-        ahead_.clear();  // the rows taken from the window were not handed out
+        DropAhead();  // the rows taken from the window were not handed out
     }
     return hr;
 }

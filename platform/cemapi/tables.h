@@ -52,10 +52,11 @@ class SnapshotTable final : public TableBase {
 // Rows are the folder's messages in the order of their numbers. The position is the number of
 // the last row read, so rows deleted behind it, or the row just read, never make the walk skip
 // or repeat a message. Rows are read ahead: a window of the next rows, with only the table's
-// columns, fetched in one statement and served while no write to the store has begun since
-// (the device's shared store counters tell); a write by anyone, this process included, makes
-// the next QueryRows fetch afresh from the position, so a row deleted ahead is not served and
-// a row added ahead is.
+// columns, fetched in one statement and served while no write to the folder's messages has
+// begun since (the device's shared folder counters tell); such a write by anyone, this process
+// included, makes the next QueryRows fetch afresh from the position, so a row deleted ahead is
+// not served and a row added ahead is. The last few windows of flags a thread read are kept for
+// the next table that walks the same folder from the same place, on the same terms.
 class ContentsTable final : public TableBase {
   public:
     explicit ContentsTable(std::int64_t folderId);
@@ -73,12 +74,16 @@ class ContentsTable final : public TableBase {
     };
 
     std::vector<ULONG> AllColumns() const override;
-    void ColumnsChanged() override { ahead_.clear(); }
+    void ColumnsChanged() override { DropAhead(); }
     // The rows stepped over; nothing (and the cursor kept) when the store fails the read.
     std::optional<LONG> MoveForward(LONG rowCount);
     std::optional<LONG> MoveBack(LONG rowCount);
+    void DropAhead();
+    // True while the window (empty or not) was read under the folder's stamp as it is now.
     bool AheadIsCurrent() const;
     bool FetchAhead(Database& db, std::int64_t after, LONG wanted);
+    bool ReuseFlagsWindow(const Database& db, std::int64_t after, LONG limit, std::uint64_t stamp);
+    void KeepFlagsWindow(const Database& db, std::int64_t after, LONG limit);
     bool FetchFlagsAhead(Database& db, std::int64_t after, LONG limit);
     bool FetchColumnsAhead(Database& db, std::int64_t after, LONG limit);
 
@@ -86,8 +91,9 @@ class ContentsTable final : public TableBase {
     std::int64_t cursor_ = 0;  // number of the last message read; 0 before the first
     std::vector<AheadRow> ahead_;
     std::size_t next_ = 0;                     // the first row of ahead_ not served yet
+    std::size_t flagsWindowsKept_ = 0;         // of this table's, taken from or left for others
     bool aheadReachedEnd_ = false;             // the fetch found no rows after the window
-    std::optional<std::uint64_t> aheadStamp_;  // the store write counter it was read under
+    std::optional<std::uint64_t> aheadStamp_;  // the folder write counter it was read under
     std::vector<std::optional<std::int64_t>> servedFlags_;  // QueryRows' rows, kept for reuse
 };
 

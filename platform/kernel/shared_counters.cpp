@@ -28,7 +28,8 @@ namespace {
 
 constexpr std::size_t kPageSize = 4096;
 static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free);
-static_assert(static_cast<std::size_t>(SharedCounter::kCount) * sizeof(std::uint64_t) <= kPageSize);
+constexpr auto kFirstFolderCounter = static_cast<unsigned>(SharedCounter::kCount);
+static_assert((kFirstFolderCounter + 2 * kFolderCounterPairs) * sizeof(std::uint64_t) <= kPageSize);
 // A counter's futex word is its low half.
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
@@ -66,7 +67,19 @@ std::uint64_t* Slot(SharedCounter counter) {
     return mapped == nullptr ? nullptr : mapped + static_cast<unsigned>(counter);
 }
 
+unsigned FolderPair(std::int64_t folderId) {
+    return static_cast<unsigned>(static_cast<std::uint64_t>(folderId) % kFolderCounterPairs);
+}
+
 }  // namespace
+
+SharedCounter FolderWritesBegun(std::int64_t folderId) {
+    return static_cast<SharedCounter>(kFirstFolderCounter + 2 * FolderPair(folderId));
+}
+
+SharedCounter FolderWritesEnded(std::int64_t folderId) {
+    return static_cast<SharedCounter>(kFirstFolderCounter + 2 * FolderPair(folderId) + 1);
+}
 
 std::uint64_t ReadCounter(SharedCounter counter) {
     std::uint64_t* slot = Slot(counter);
@@ -83,8 +96,17 @@ void StoreCounter(SharedCounter counter, std::uint64_t value) {
     if (std::uint64_t* slot = Slot(counter)) std::atomic_ref<std::uint64_t>(*slot).store(value);
 }
 
+void RaiseCounter(SharedCounter counter, std::uint64_t value) {
+    std::uint64_t* slot = Slot(counter);
+    if (slot == nullptr) return;
+    std::atomic_ref<std::uint64_t> word(*slot);
+    std::uint64_t seen = word.load();
+    while (seen < value && !word.compare_exchange_weak(seen, value)) {
+    }
+}
+
 bool HaveSharedCounters() {
-    return Slot(SharedCounter::kStoreWritesBegun) != nullptr;
+    return Slot(SharedCounter::kWindowsWithdrawn) != nullptr;
 }
 
 void BumpCounterAndWake(SharedCounter counter) {

@@ -10,18 +10,27 @@
 namespace device {
 
 enum class SharedCounter : unsigned {
-    kStoreWritesBegun,  // a store write transaction is about to commit
-    kStoreWritesEnded,  // ... has committed or rolled back
     kWindowsWithdrawn,  // a top-level window left the window registry
     kSendsQueued,       // a committed store write queued a send
     kChangesSignaled,   // a committed store write told its subscribers of changes
+    kNewestChange,      // the sequence number of the newest change committed and signaled
     kCount,
 };
+
+// Pairs of counters for the store's folders, one pair for all folders whose numbers leave the
+// same remainder by kFolderCounterPairs: a write transaction that changes the messages of such
+// a folder raises the first just before it commits and sets the second to it once it has
+// committed or rolled back.
+constexpr unsigned kFolderCounterPairs = 128;
+SharedCounter FolderWritesBegun(std::int64_t folderId);
+SharedCounter FolderWritesEnded(std::int64_t folderId);
 
 // 0 while the page cannot be mapped.
 std::uint64_t ReadCounter(SharedCounter counter);
 void AddToCounter(SharedCounter counter, std::uint64_t amount);
 void StoreCounter(SharedCounter counter, std::uint64_t value);
+// Raises the counter to `value` unless it is already at or above it.
+void RaiseCounter(SharedCounter counter, std::uint64_t value);
 // True when the page is mapped; without it, callers must not trust a counter to stay put.
 bool HaveSharedCounters();
 

@@ -216,6 +216,19 @@ TEST_F(Notifications, ALostSignalOnlyDelaysTheNotification) {
     store_->Unadvise(connection);
 }
 
+// More changes than this process's channel queue has room for, made before it looks: once it
+// has handled the datagrams that found room, it has been told of every change, in order.
+TEST_F(Notifications, ChangesWhoseSignalFoundTheQueueFullComeWithTheOthers) {
+    ULONG connection = Advise(sink, fnevObjectCreated);
+    std::vector<Bytes> made;
+    for (int i = 0; i < 40; ++i) made.push_back(MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"m"));
+    device::DispatchPendingDatagrams();
+    std::vector<Bytes> told;
+    for (const auto& seen : sink.seen) told.push_back(seen.entry);
+    EXPECT_EQ(told, made);
+    store_->Unadvise(connection);
+}
+
 TEST_F(Notifications, SubscriberInAnotherProcessSeesTheWritersChangesExactly) {
     auto output = root() / "seen.txt";
     auto ready = root() / "ready";

@@ -627,6 +627,88 @@ TEST_F(StoreObjects, AFlagsWalkAgreesWithEachMessageAfterEveryKindOfChange) {
     inbox->Release();
 }
 
+// The flags of the Inbox as a walk with a fresh table reads them, a row at a time.
+std::vector<LONG> WalkInboxFlags(IMAPIFolder* inbox) {
+    std::vector<LONG> flags;
+    IMAPITable* table = nullptr;
+    if (inbox->GetContentsTable(0, &table) != S_OK) return flags;
+    SizedSPropTagArray(1, columns) = {1, {PR_MESSAGE_FLAGS}};
+    ULONG count = 0;
+    if (table->SetColumns(Tags(&columns), 0) == S_OK && table->GetRowCount(0, &count) == S_OK) {
+        for (;;) {
+            LPSRowSet rows = nullptr;
+            if (table->QueryRows(1, 0, &rows) != S_OK || rows->cRows != 1) {
+                FreeProws(rows);
+                break;
+            }
+            flags.push_back(rows->aRow[0].lpProps[0].Value.l);
+            FreeProws(rows);
+        }
+    }
+    table->Release();
+    return flags;
+}
+
+std::vector<LONG> ListedInboxFlags() {
+    std::vector<LONG> flags;
+    for (const auto& record : device::ListSms(device::SmsFolder::kInbox, nullptr)) {
+        flags.push_back(static_cast<LONG>(record.flags));
+    }
+    return flags;
+}
+
+// A folder's statistics are taken with a fresh table every time, and the rows read by one walk
+// may be served to the next: never once the folder has changed, by this connection or another,
+// in the walk's first window or a later one (a window holds 1,024 rows).
+TEST_F(StoreObjects, AFlagsWalkAfterAnotherSeesWhatChangedInBetween) {
+    constexpr int kMessages = 1100;
+    for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(device::ReceiveSms(u"+100", u"t", nullptr));
+    IMAPIFolder* inbox = OpenFolder(PR_CE_IPM_INBOX_ENTRYID);
+    auto change = [](std::size_t index) {
+        auto listed = device::ListSms(device::SmsFolder::kInbox, nullptr);
+        return listed.size() > index + 1 && device::DeleteSms(listed[index].number, nullptr) &&
+               device::MarkSmsRead(listed[index + 1].number, true, nullptr) &&
+               device::ReceiveSms(u"+200", u"new", nullptr).has_value();
+    };
+    auto byAnother = [&change](std::size_t index) {
+        bool changed = false;
+        std::thread other([&] { changed = change(index); });
+        other.join();
+        return changed;
+    };
+    struct Case {
+        const char* who;
+        std::size_t index;
+        std::function<bool(std::size_t)> run;
+    };
+    const Case cases[] = {{"this connection, first window", 3, change},
+                          {"another connection, first window", 5, byAnother},
+                          {"this connection, second window", 1050, change},
+                          {"another connection, second window", 1060, byAnother}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        ASSERT_EQ(WalkInboxFlags(inbox), ListedInboxFlags());
+        ASSERT_TRUE(c.run(c.index));
+        EXPECT_EQ(WalkInboxFlags(inbox), ListedInboxFlags());
+    }
+    EXPECT_EQ(ListedInboxFlags().size(), static_cast<std::size_t>(kMessages));
+    inbox->Release();
+}
+
+// The store's write-ahead log is copied back into the database as it grows, so that it starts
+// afresh instead of growing with every write.
+TEST_F(StoreObjects, TheLogStaysBoundedUnderManyWrites) {
+    const auto log = root() / "store.db-wal";
+    constexpr int kMessages = 1500;
+    for (int i = 0; i < kMessages; ++i) {
+        ASSERT_TRUE(device::ReceiveSms(u"+100", u"a message among many", nullptr));
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(log, error);
+    ASSERT_FALSE(error);
+    EXPECT_LT(size, std::uintmax_t{12} * 1024 * 1024);
+}
+
 // Each folder's row count is kept as messages come, move, are copied and go.
 TEST_F(StoreObjects, RowCountsFollowEveryWayMessagesComeAndGo) {
     std::vector<Bytes> drafts;
