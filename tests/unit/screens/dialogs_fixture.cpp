@@ -1,4 +1,4 @@
-// The dialogs' test device, the script driver and the test-side main window.
+// The dialogs' test device, the script driver and the stand-in main window.
 #include "dialogs_fixture.h"
 
 #include <algorithm>
@@ -8,15 +8,13 @@
 
 #include "accounting/billing_period.h"
 #include "accounting/counter_file.h"
-#include "accounting/screen_hooks.h"
 #include "commctrl.h"
-#include "counter_place.h"
 #include "device/channel.h"
-#include "device/gdi.h"
 #include "device/root.h"
 #include "device/user.h"
+#include "program_dialog.h"
+#include "resources/resource_ids.h"
 #include "screens/fonts.h"
-#include "screens/screen_metrics.h"
 #include "store/app_context.h"
 
 namespace dialogs_test {
@@ -39,9 +37,7 @@ bool dialogShown = false;
 DLGPROC realProc = nullptr;
 
 void QueueKey(UINT key) {
-    EXPECT_TRUE(device::QueueInputMessage(nullptr, WM_KEYDOWN, key, 1)) << key;
-    if (key == VK_TBACK) device::QueueInputMessage(nullptr, WM_CHAR, 0x1B, 1);
-    device::QueueInputMessage(nullptr, WM_KEYUP, key, 1);
+    EXPECT_TRUE(screens_test::PressKey(key)) << key;
 }
 
 // A dialog the script left open is ended, so that a faulty case fails instead of hanging.
@@ -88,6 +84,17 @@ LRESULT CALLBACK DriverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+// The stand-in main window's month row: RefreshMainWindow rewrites it once per refresh.
+LRESULT CALLBACK MonthRowProc(HWND row, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) {
+        Refreshes& seen = SeenRefreshes();
+        ++seen.count;
+        seen.periodTotal = counterRecord.periodTotal;
+        seen.dialogStillOpen = currentDialog != nullptr && IsWindow(currentDialog);
+    }
+    return DefWindowProcW(row, message, wParam, lParam);
+}
+
 INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) currentDialog = dialog;
     if (IsWindowVisible(dialog)) dialogShown = true;
@@ -118,26 +125,21 @@ void ScreenDialogTest::StartDevice(const char* profile, const std::string& extra
         ASSERT_TRUE(device_->AddToProfile(extraProfileLines));
     }
     ASSERT_TRUE(device::AttachProcess(u"\\Program Files\\Quorvel\\Quorvel.exe"));
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                  ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
-    InitCommonControlsEx(&controls);
-    gdiObjectsAtStart_ = device::LiveGdiObjects();
-    screenMetrics = ScreenMetrics{0, 0, 16, 32};
-    InitScreenMetrics();
-    appContext = AppContext{};
-    appContext.instance = GetModuleHandleW(nullptr);
+    screens_test::StartProgramState(ICC_WIN95_CLASSES | ICC_DATE_CLASSES);
+    gdiObjects_.Start();
     timeUpdateInProgress = false;
-    SetScreenHooks(ScreenHooks{});
     SeenRefreshes() = Refreshes{};
     script.clear();
     currentDialog = nullptr;
     dialogShown = false;
-    test_support::PlaceCounterFile(u"\\Program Files\\Quorvel\\counter.dat");
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = DriverProc;
     wc.lpszClassName = u"DialogsTestDriver";
     RegisterClassW(&wc);  // fails harmlessly when an earlier case registered it
+    wc.lpfnWndProc = MonthRowProc;
+    wc.lpszClassName = u"DialogsTestMonthRow";
+    RegisterClassW(&wc);
     driver = CreateWindowExW(0, u"DialogsTestDriver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                              nullptr, nullptr);
     ASSERT_NE(driver, nullptr);
@@ -149,23 +151,23 @@ void ScreenDialogTest::TearDown() {
         DeleteFonts();
     }
     DestroyWindow(driver);
-    MSG drained;
-    while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    EXPECT_EQ(device::LiveGdiObjects(), gdiObjectsAtStart_) << "GDI objects left alive";
-    SetScreenHooks(ScreenHooks{});
-    appContext = AppContext{};
+    screens_test::DrainMessages();
+    gdiObjects_.ExpectNoneLeft();
+    screens_test::EndProgramState();
     counterRecord = CounterRecord{};
     timeUpdateInProgress = false;
     if (device::IsAttached()) device::DetachProcess();
     device_.reset();
-    screenMetrics = ScreenMetrics{0, 0, 16, 32};
 }
 
 void ScreenDialogTest::OpenMainWindowStandIn() {
     mainWindow_ = CreateWindowExW(0, u"DialogsTestDriver", u"Quorvel", WS_POPUP | WS_VISIBLE, 0, 0,
                                   240, 320, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(mainWindow_, nullptr);
+    HWND monthRow =
+        CreateWindowExW(0, u"DialogsTestMonthRow", u"", WS_CHILD, 0, 0, 1, 1, mainWindow_,
+                        reinterpret_cast<HMENU>(INT_PTR{IDC_MONTH}), nullptr, nullptr);
+    ASSERT_NE(monthRow, nullptr);
     appContext.mainWindow = mainWindow_;
     CreateFonts();
 }
@@ -178,13 +180,8 @@ void ScreenDialogTest::Play(std::vector<Step> steps) {
 }
 
 INT_PTR ScreenDialogTest::RunDialog(UINT id, DLGPROC proc) {
-    HRSRC found = FindResourceW(appContext.instance, MAKEINTRESOURCEW(id), RT_DIALOG);
-    auto* dialogTemplate =
-        static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(appContext.instance, found)));
-    EXPECT_NE(dialogTemplate, nullptr) << id;
     realProc = proc;
-    return DialogBoxIndirectParamW(appContext.instance, dialogTemplate, mainWindow_, RecordingProc,
-                                   0);
+    return screens_test::RunDialogTemplate(id, mainWindow_, RecordingProc);
 }
 
 void ScreenDialogTest::StartFrom(const CounterRecord& record, const SYSTEMTIME& now) {
@@ -204,19 +201,7 @@ CounterRecord ScreenDialogTest::RecordInFile() {
 }
 
 std::string ScreenDialogTest::PlaceOf(int id) const {
-    HWND control = GetDlgItem(currentDialog, id);
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, currentDialog, reinterpret_cast<POINT*>(&rect), 2);
-    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
-           std::to_string(rect.right - rect.left) + " x " + std::to_string(rect.bottom - rect.top) +
-           ")";
-}
-
-std::u16string TextOf(HWND window) {
-    WCHAR text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
+    return screens_test::PlaceOf(GetDlgItem(currentDialog, id));
 }
 
 CounterRecord MidPeriodRecord() {

@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "accounting/counter_record.h"
+#include "program_dialog.h"
 #include "system_time.h"
 #include "temp_device.h"
 #include "windows.h"
 
 namespace dialogs_test {
 
-// What the test-side main window saw of RefreshMainWindow.
+// What the stand-in main window saw of RefreshMainWindow: each rewrite of its month row.
 struct Refreshes {
     int count = 0;
     int32_t periodTotal = -1;      // of the record at the last refresh
@@ -53,7 +54,8 @@ class ScreenDialogTest : public ::testing::Test {
     // process attached as the program, its screen metrics computed from the screen.
     void StartDevice(const char* profile, const std::string& extraProfileLines = "");
 
-    // Stands in for the open main window: its handle in the AppContext and the four fonts.
+    // Stands in for the open main window: its handle in the AppContext, the four fonts, and a
+    // month row that counts the program's refreshes of it in SeenRefreshes.
     void OpenMainWindowStandIn();
 
     // Plays `script` into the next modal loop that runs.
@@ -71,7 +73,7 @@ class ScreenDialogTest : public ::testing::Test {
 
     std::optional<test_support::TempDevice> device_;
     HWND mainWindow_ = nullptr;
-    int gdiObjectsAtStart_ = 0;
+    screens_test::GdiObjectCount gdiObjects_;
 };
 
 // Where a dialog's controls stand: id and "(x, y, w x h)" in its client area, on a device of
@@ -86,8 +88,7 @@ inline void PrintTo(const LayoutCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// A window's text.
-std::u16string TextOf(HWND window);
+using screens_test::TextOf;
 
 // The dialog RunDialog is running (or ran last), and whether it was ever visible.
 HWND CurrentDialog();

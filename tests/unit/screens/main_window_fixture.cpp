@@ -3,14 +3,11 @@
 #include "main_window_fixture.h"
 
 #include "accounting/counter_record.h"
-#include "accounting/screen_hooks.h"
 #include "commctrl.h"
-#include "counter_place.h"
-#include "device/gdi.h"
 #include "device/user.h"
+#include "program_dialog.h"
 #include "resources/resource_ids.h"
 #include "screens/main_window.h"
-#include "screens/screen_metrics.h"
 #include "store/app_context.h"
 #include "store/folder_table.h"
 #include "store/start_messaging.h"
@@ -87,41 +84,30 @@ void MainWindowTest::UseDevice(const char* profile) {
                                               u"\\Program Files\\Quorvel\\Quorvel.exe"});
     ASSERT_TRUE(device_->ok()) << device_->error();
     device_->FreezeClock(SYSTEMTIME{2026, 6, 2, 9, 10, 0, 0, 0});
-    // As the program's start-up does: every control class its screens use.
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                  ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_DATE_CLASSES};
-    InitCommonControlsEx(&controls);
-    screenMetrics = ScreenMetrics{0, 0, 16, 32};
-    InitScreenMetrics();
-    appContext = AppContext{};
-    appContext.instance = GetModuleHandleW(nullptr);
-    SetScreenHooks(ScreenHooks{});
-    test_support::PlaceCounterFile(u"\\Program Files\\Quorvel\\counter.dat");
+    // Every control class the program's screens use.
+    screens_test::StartProgramState(ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_DATE_CLASSES);
     SetDefaults(&counterRecord);
     folderTable = FolderTable{};
     WNDCLASSW wc{};
     wc.lpfnWndProc = DriverProc;
     wc.lpszClassName = u"MainWindowTestDriver";
     RegisterClassW(&wc);  // fails harmlessly when an earlier case registered it
-    gdiObjectsBefore_ = device::LiveGdiObjects();
+    gdiObjects_.Start();
 }
 
 void MainWindowTest::TearDown() {
     if (storeStarted_) StopMessaging();
     storeSession = StoreSession{};
-    MSG drained;
-    while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    screens_test::DrainMessages();
     if (device_) {
         EXPECT_EQ(appContext.titleFont, nullptr);
         EXPECT_EQ(appContext.normalFont, nullptr);
         EXPECT_EQ(appContext.underlinedFont, nullptr);
         EXPECT_EQ(appContext.smallFont, nullptr);
-        EXPECT_EQ(device::LiveGdiObjects(), gdiObjectsBefore_) << "GDI objects left alive";
+        gdiObjects_.ExpectNoneLeft();
     }
     device_.reset();
-    screenMetrics = ScreenMetrics{0, 0, 16, 32};
-    appContext = AppContext{};
+    screens_test::EndProgramState();
 }
 
 void MainWindowTest::Run(std::vector<Step> steps, DLGPROC procedure) {
@@ -134,12 +120,8 @@ void MainWindowTest::Run(std::vector<Step> steps, DLGPROC procedure) {
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(driver, nullptr);
     SetTimer(driver, kStepTimer, 1, nullptr);
-    HRSRC found = FindResourceW(appContext.instance, MAKEINTRESOURCEW(IDD_MAIN), RT_DIALOG);
-    ASSERT_NE(found, nullptr);
-    auto* dialogTemplate =
-        static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(appContext.instance, found)));
-    DialogBoxIndirectParamW(appContext.instance, dialogTemplate, nullptr,
-                            procedure != nullptr ? procedure : MainWindowProc, 0);
+    screens_test::RunDialogTemplate(IDD_MAIN, nullptr,
+                                    procedure != nullptr ? procedure : MainWindowProc);
     KillTimer(driver, kStepTimer);
     DestroyWindow(driver);
     EXPECT_TRUE(Steps().empty()) << Steps().size() << " steps left when the window closed";
@@ -148,9 +130,7 @@ void MainWindowTest::Run(std::vector<Step> steps, DLGPROC procedure) {
 }
 
 void MainWindowTest::Press(UINT key) {
-    device::QueueInputMessage(nullptr, WM_KEYDOWN, key, 1);
-    if (key == VK_TBACK) device::QueueInputMessage(nullptr, WM_CHAR, 0x1B, 1);
-    device::QueueInputMessage(nullptr, WM_KEYUP, key, 1);
+    screens_test::PressKey(key);
 }
 
 HWND MainWindowTest::Window() {
@@ -161,24 +141,12 @@ HWND MainWindowTest::Item(int id) {
     return GetDlgItem(appContext.mainWindow, id);
 }
 
-std::u16string MainWindowTest::TextOf(HWND window) {
-    WCHAR text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
 std::u16string MainWindowTest::Text(int id) {
     return TextOf(Item(id));
 }
 
 std::vector<std::u16string> MainWindowTest::ActiveWindowTexts() {
-    std::vector<std::u16string> texts;
-    HWND box = GetActiveWindow();
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        texts.push_back(TextOf(child));
-    }
-    return texts;
+    return screens_test::ChildTexts(GetActiveWindow());
 }
 
 void MainWindowTest::StartStore() {
@@ -198,16 +166,6 @@ bool MainWindowActive() {
 bool PopupOpen() {
     HWND popup = FindWindowW(u"#32768", nullptr);
     return popup != nullptr && IsWindowVisible(popup);
-}
-
-std::string PlaceOf(HWND control) {
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    POINT origin{0, 0};
-    ClientToScreen(GetParent(control), &origin);
-    return "(" + std::to_string(rect.left - origin.x) + ", " + std::to_string(rect.top - origin.y) +
-           ", " + std::to_string(rect.right - rect.left) + " x " +
-           std::to_string(rect.bottom - rect.top) + ")";
 }
 
 }  // namespace main_window_test

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "program_dialog.h"
 #include "temp_device.h"
 #include "windows.h"
 
@@ -68,7 +69,7 @@ class MainWindowTest : public ::testing::Test {
     static HWND Window();
     static HWND Item(int id);
     static std::u16string Text(int id);
-    static std::u16string TextOf(HWND window);
+    static std::u16string TextOf(HWND window) { return screens_test::TextOf(window); }
     // The texts of the active window's controls (a message box's), in order.
     static std::vector<std::u16string> ActiveWindowTexts();
 
@@ -77,11 +78,10 @@ class MainWindowTest : public ::testing::Test {
     void StartStore();
 
     std::optional<test_support::TempDevice> device_;
-    int gdiObjectsBefore_ = 0;
+    screens_test::GdiObjectCount gdiObjects_;
     bool storeStarted_ = false;
 };
 
-// "(x, y, w x h)" of a control in its dialog's client area.
-std::string PlaceOf(HWND control);
+using screens_test::PlaceOf;
 
 }  // namespace main_window_test

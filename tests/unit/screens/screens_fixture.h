@@ -11,6 +11,7 @@
 
 #include "device/channel.h"
 #include "device/root.h"
+#include "program_dialog.h"
 #include "screens/screen_metrics.h"
 #include "temp_device.h"
 #include "windows.h"
@@ -28,9 +29,7 @@ class ScreensTest : public ::testing::Test {
   protected:
     void TearDown() override {
         if (dialog_ != nullptr && IsWindow(dialog_)) DestroyWindow(dialog_);
-        MSG drained;
-        while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        screens_test::DrainMessages();
         if (device::IsAttached()) device::DetachProcess();
         device_.reset();
         screenMetrics = ScreenMetrics{0, 0, 16, 32};
@@ -77,20 +76,15 @@ class ScreensTest : public ::testing::Test {
     HWND dialog_ = nullptr;
 };
 
-inline std::string Describe(int x, int y, int width, int height) {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(width) +
-           " x " + std::to_string(height) + ")";
-}
-
 inline void ScreensTest::ExpectPlaces(const std::vector<Place>& places) const {
     RECT dialogRect{};
     GetWindowRect(dialog_, &dialogRect);
     for (const Place& want : places) {
         RECT rect{};
         ASSERT_TRUE(GetWindowRect(GetDlgItem(dialog_, want.id), &rect)) << want.id;
-        EXPECT_EQ(Describe(rect.left - dialogRect.left, rect.top - dialogRect.top,
-                           rect.right - rect.left, rect.bottom - rect.top),
-                  Describe(want.x, want.y, want.width, want.height))
+        EXPECT_EQ(screens_test::Describe(rect.left - dialogRect.left, rect.top - dialogRect.top,
+                                         rect.right - rect.left, rect.bottom - rect.top),
+                  screens_test::Describe(want.x, want.y, want.width, want.height))
             << "control " << want.id;
     }
 }
