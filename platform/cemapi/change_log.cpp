@@ -92,21 +92,19 @@ void Signal(Database& db, const PendingSignal& signal) {
                          static_cast<std::uint64_t>(signal.newest));
     std::span<const std::byte> payload;
     if (!signal.tooLarge) payload = signal.payload;
+    // No waiting for a subscriber whose queue is full: it reads the log when it finds the gap
+    // (or when its worker finds it behind).
+    std::vector<DWORD> pids;
+    pids.reserve(signal.targets.size());
+    for (const auto& s : signal.targets) pids.push_back(static_cast<DWORD>(s.pid));
+    std::vector<device::SendOutcome> outcomes(pids.size());
+    device::TrySendDatagramToEach(pids, device::datagram::kStoreChanged, payload, 0, outcomes);
     std::vector<Subscriber> gone;
-    for (const auto& s : signal.targets) {
-        // No waiting for a subscriber whose queue is full: it reads the log when it finds the
-        // gap (or when its worker finds it behind).
-        switch (device::TrySendDatagram(static_cast<DWORD>(s.pid), device::datagram::kStoreChanged,
-                                        payload, 0)) {
-            case device::SendOutcome::kSent:
-            case device::SendOutcome::kQueueFull:
-                break;
-            case device::SendOutcome::kNoTarget:
-                if (!device::IsProcessAlive(static_cast<DWORD>(s.pid),
-                                            static_cast<std::uint64_t>(s.stamp))) {
-                    gone.push_back(s);
-                }
-                break;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        const Subscriber& s = signal.targets[i];
+        if (outcomes[i] == device::SendOutcome::kNoTarget &&
+            !device::IsProcessAlive(pids[i], static_cast<std::uint64_t>(s.stamp))) {
+            gone.push_back(s);
         }
     }
     if (gone.empty()) return;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -188,20 +189,9 @@ class DispatchBuffer {
 thread_local std::deque<std::vector<std::byte>> DispatchBuffer::pool_;
 thread_local std::size_t DispatchBuffer::depth_ = 0;
 
-}  // namespace
-}  // namespace kernel::proc
-
-namespace device {
-
-bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload) {
-    return TrySendDatagram(pid, kind, payload) == SendOutcome::kSent;
-}
-
-SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload,
-                            int timeoutMs) {
-    using namespace kernel::proc;
-    if (payload.size() > kMaxDatagram || OwnSocket() < 0) return SendOutcome::kNoTarget;
-    const std::vector<std::byte> datagram = BuildDatagram(kind, payload);
+// Sends a datagram built by BuildDatagram to `pid`.
+device::SendOutcome SendBuilt(DWORD pid, const std::vector<std::byte>& datagram, int timeoutMs) {
+    using device::SendOutcome;
     // A cached connection refuses once its process has ended: look the target up afresh.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = Connections().Get(pid, attempt == 0);
@@ -217,6 +207,36 @@ SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::
         }
     }
     return SendOutcome::kNoTarget;
+}
+
+}  // namespace
+}  // namespace kernel::proc
+
+namespace device {
+
+bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload) {
+    return TrySendDatagram(pid, kind, payload) == SendOutcome::kSent;
+}
+
+SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload,
+                            int timeoutMs) {
+    SendOutcome outcome = SendOutcome::kNoTarget;
+    TrySendDatagramToEach(std::span(&pid, 1), kind, payload, timeoutMs, std::span(&outcome, 1));
+    return outcome;
+}
+
+void TrySendDatagramToEach(std::span<const DWORD> pids, std::uint32_t kind,
+                           std::span<const std::byte> payload, int timeoutMs,
+                           std::span<SendOutcome> outcomes) {
+    using namespace kernel::proc;
+    if (payload.size() > kMaxDatagram || OwnSocket() < 0) {
+        std::fill_n(outcomes.begin(), pids.size(), SendOutcome::kNoTarget);
+        return;
+    }
+    const std::vector<std::byte> datagram = BuildDatagram(kind, payload);
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        outcomes[i] = SendBuilt(pids[i], datagram, timeoutMs);
+    }
 }
 
 void SetDatagramHandler(std::uint32_t kind, DatagramHandler handler) {

@@ -1,6 +1,8 @@
 // The device clock: the host's local clock plus the device offset kept in <root>/clock_offset
-// (milliseconds as decimal text). The offset is read on every call, so a SetLocalTime in one
-// device process is seen at once by all of them; the host clock is never changed.
+// (milliseconds as decimal text). SetLocalTime replaces the file and then counts the change in
+// the shared counters; a process reads the file again only when that count moved since its
+// last read, so a change made in one device process is seen at once by all of them. The host
+// clock is never changed.
 #include "device/clock.h"
 
 #include <fcntl.h>
@@ -14,7 +16,9 @@
 #include <string>
 
 #include "civil_time.h"
+#include "device/process_wide.h"
 #include "device/root.h"
+#include "device/shared_counters.h"
 #include "errhandlingapi.h"
 #include "synchapi.h"
 #include "sysinfoapi.h"
@@ -32,7 +36,7 @@ FrozenClock& Frozen() {
     return *frozen;
 }
 
-std::int64_t ReadOffset() {
+std::int64_t ReadOffsetFile() {
     int fd = open(device::ClockOffsetPath().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     char text[32];
@@ -43,6 +47,37 @@ std::int64_t ReadOffset() {
     const char* end = text + got;
     if (std::from_chars(text, end, offset).ec != std::errc()) return 0;
     return offset;
+}
+
+// The offset as last read from the file, and the count of changes read just before it.
+class CachedOffset {
+  public:
+    std::int64_t Get() {
+        if (!device::HaveSharedCounters()) return ReadOffsetFile();
+        const std::uint64_t changes = device::ReadCounter(device::SharedCounter::kClockOffsetSet);
+        std::lock_guard guard(lock_);
+        if (!known_ || changes != changes_) {
+            // Read after the count: a change counted later makes the next call read again.
+            offset_ = ReadOffsetFile();
+            changes_ = changes;
+            known_ = true;
+        }
+        return offset_;
+    }
+    void OnRootChanged() {
+        std::lock_guard guard(lock_);
+        known_ = false;
+    }
+
+  private:
+    std::mutex lock_;
+    bool known_ = false;
+    std::uint64_t changes_ = 0;
+    std::int64_t offset_ = 0;
+};
+
+std::int64_t ReadOffset() {
+    return device::ProcessWide<CachedOffset>().Get();
 }
 
 // Replaces the offset file as a whole, so a reader never sees half a number.
@@ -59,6 +94,7 @@ bool WriteOffset(std::int64_t offset) {
         unlink(temporary.c_str());
         return false;
     }
+    device::AddToCounter(device::SharedCounter::kClockOffsetSet, 1);
     return true;
 }
 

@@ -1,18 +1,81 @@
-// Walking down from fs/ one name at a time, each directory opened with O_NOFOLLOW, so that the
-// walk cannot be led outside by a link (nor by one swapped in while it runs).
+// Resolving below fs/ without following links: in one openat2(2) from fs/ with
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the host kernel has it, else walking down one name
+// at a time, each directory opened with O_NOFOLLOW. Either way a link on the way, or one
+// swapped in while it runs, cannot lead outside.
 #include "confined_path.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
+#include "device/process_wide.h"
 #include "device/root.h"
 
 namespace kernel {
 namespace {
+
+// fs/ opened once (O_PATH), for resolving beneath it; kept open to the end of the process.
+class FileSystemDirectory {
+  public:
+    FileSystemDirectory() = default;
+    FileSystemDirectory(const FileSystemDirectory&) = delete;
+    FileSystemDirectory& operator=(const FileSystemDirectory&) = delete;
+
+    // The descriptor, opened on first use; -1 with errno set when fs/ cannot be opened.
+    int Get() {
+        std::lock_guard guard(lock_);
+        if (fd_ < 0) {
+            fd_ = ::open(device::FileSystemRoot().c_str(),
+                         O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        return fd_;
+    }
+    // The child's copy of the parent's descriptor names the same directory.
+    void AfterFork(FileSystemDirectory& parent) { fd_ = parent.fd_; }
+    void OnRootChanged() {
+        std::lock_guard guard(lock_);
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    std::mutex lock_;
+    int fd_ = -1;
+};
+
+std::atomic<bool> noOpenat2{false};
+
+// openat2(2) of `relative` beneath fs/, no link followed; -1 with errno ENOSYS when the host
+// kernel lacks it.
+int OpenBeneath(const std::string& relative, int flags, unsigned mode) {
+    if (noOpenat2.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    const int directory = device::ProcessWide<FileSystemDirectory>().Get();
+    if (directory < 0) return -1;
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags) | O_CLOEXEC;
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const auto fd =
+        static_cast<int>(::syscall(SYS_openat2, directory, relative.c_str(), &how, sizeof how));
+    if (fd < 0 && errno == ENOSYS) noOpenat2.store(true, std::memory_order_relaxed);
+    return fd;
+}
+
+std::string Joined(const std::vector<std::string>& names, std::size_t count) {
+    std::string relative = ".";
+    for (std::size_t i = 0; i < count; ++i) relative += "/" + names[i];
+    return relative;
+}
 
 // The names of `host` below fs/; false when it does not lie below fs/.
 bool NamesBelowFileSystem(const std::filesystem::path& host, std::vector<std::string>* names) {
@@ -59,7 +122,10 @@ ConfinedEntry OpenConfinedParent(const std::filesystem::path& host) {
         errno = EACCES;
         return {};
     }
-    int directory =
+    int directory = OpenBeneath(Joined(names, names.size() - 1), O_PATH | O_DIRECTORY, 0);
+    if (directory >= 0) return ConfinedEntry(directory, names.back());
+    if (errno != ENOSYS) return {};
+    directory =
         ::open(device::FileSystemRoot().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     for (std::size_t i = 0; directory >= 0 && i + 1 < names.size(); ++i) {
         const int next = OpenSubdirectory(directory, names[i]);
@@ -73,6 +139,13 @@ ConfinedEntry OpenConfinedParent(const std::filesystem::path& host) {
 }
 
 int OpenConfined(const std::filesystem::path& host, int flags, unsigned mode) {
+    std::vector<std::string> names;
+    if (!NamesBelowFileSystem(host, &names)) {
+        errno = EACCES;
+        return -1;
+    }
+    const int fd = OpenBeneath(Joined(names, names.size()), flags | O_NOFOLLOW, mode);
+    if (fd >= 0 || errno != ENOSYS) return fd;
     const ConfinedEntry entry = OpenConfinedParent(host);
     if (!entry.valid()) return -1;
     return ::openat(entry.directory(), entry.name(), flags | O_NOFOLLOW, mode);

@@ -165,14 +165,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     std::optional<std::filesystem::path> host = kernel::HostPathOf(fileName);
     if (!host) return INVALID_HANDLE_VALUE;
-    bool existed = kernel::Exists(*host);
+    bool reportsExisting =
+        creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
+    bool existed = reportsExisting && kernel::Exists(*host);
     int fd = kernel::OpenLocked(*host, desiredAccess, shareMode, creationDisposition);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     bool reads = (desiredAccess & GENERIC_READ) != 0;
     HANDLE handle = kernel::AddHandle(std::make_unique<kernel::FileObject>(fd, reads, writes));
-    bool reportsExisting =
-        creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
-    SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
 

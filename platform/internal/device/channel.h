@@ -78,6 +78,11 @@ bool SendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payl
 enum class SendOutcome { kSent, kQueueFull, kNoTarget };
 SendOutcome TrySendDatagram(DWORD pid, std::uint32_t kind, std::span<const std::byte> payload,
                             int timeoutMs = kSendTimeoutMs);
+// TrySendDatagram of one datagram to each of `pids` in turn, built once; the outcome for
+// pids[i] goes to outcomes[i] (which holds at least as many).
+void TrySendDatagramToEach(std::span<const DWORD> pids, std::uint32_t kind,
+                           std::span<const std::byte> payload, int timeoutMs,
+                           std::span<SendOutcome> outcomes);
 
 // Handlers run on the thread that pumps the channel (the message loop), one datagram at a time.
 using DatagramHandler = std::function<void(DWORD senderPid, std::span<const std::byte> payload)>;

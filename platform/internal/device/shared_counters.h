@@ -14,6 +14,7 @@ enum class SharedCounter : unsigned {
     kSendsQueued,       // a committed store write queued a send
     kChangesSignaled,   // a committed store write told its subscribers of changes
     kNewestChange,      // the sequence number of the newest change committed and signaled
+    kClockOffsetSet,    // the device clock's offset file was replaced
     kCount,
 };
 

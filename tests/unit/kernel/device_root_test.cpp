@@ -137,6 +137,65 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{u"Windows\\a.txt", nullptr}, PathCase{u"\\..\\profile", nullptr},
         PathCase{u"\\Windows\\..\\..\\x", nullptr}, PathCase{u"\\Windows\\..", nullptr}));
 
+// A change to the directories below fs/ between two lookups of the same device path, made on
+// the host as another process would make it.
+struct DirectoryChange {
+    const char* name;
+    void (*change)(const fs::path& fs);
+    const char* host;  // what the second lookup gives, relative to fs/
+};
+
+void PrintTo(const DirectoryChange& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DirectoryChangeTest : public TempRootTest,
+                            public ::testing::WithParamInterface<DirectoryChange> {};
+
+TEST_P(DirectoryChangeTest, LookupFollowsDirectoriesChangedSinceTheLastOne) {
+    MakeHostFile("Program Files/Quorvel/counter.dat");
+    const char16_t* path = u"\\program files\\QUORVEL\\counter.dat";
+    ASSERT_EQ(device::ToHostPath(path),
+              device::FileSystemRoot() / "Program Files" / "Quorvel" / "counter.dat");
+    GetParam().change(device::FileSystemRoot());
+    EXPECT_EQ(device::ToHostPath(path), device::FileSystemRoot() / GetParam().host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectoryChangeTest,
+    ::testing::Values(DirectoryChange{"DirectoryRenamedAndAnotherCaseMade",
+                                      [](const fs::path& fs) {
+                                          fs::rename(fs / "Program Files" / "Quorvel",
+                                                     fs / "Program Files" / "Old");
+                                          fs::create_directory(fs / "Program Files" / "quorvel");
+                                      },
+                                      "Program Files/quorvel/counter.dat"},
+                      DirectoryChange{"DirectoryDeleted",
+                                      [](const fs::path& fs) {
+                                          fs::remove_all(fs / "Program Files" / "Quorvel");
+                                      },
+                                      "Program Files/QUORVEL/counter.dat"},
+                      DirectoryChange{"ParentRenamedAndMadeAgain",
+                                      [](const fs::path& fs) {
+                                          fs::rename(fs / "Program Files", fs / "Programs");
+                                          fs::create_directories(fs / "PROGRAM FILES" / "quorVel");
+                                      },
+                                      "PROGRAM FILES/quorVel/counter.dat"},
+                      DirectoryChange{"DirectoryReplacedByAFile",
+                                      [](const fs::path& fs) {
+                                          fs::remove_all(fs / "Program Files" / "Quorvel");
+                                          std::ofstream(fs / "Program Files" / "quorvel") << "x";
+                                      },
+                                      "Program Files/quorvel/counter.dat"},
+                      DirectoryChange{"FileRenamedInAKeptDirectory",
+                                      [](const fs::path& fs) {
+                                          fs::rename(
+                                              fs / "Program Files" / "Quorvel" / "counter.dat",
+                                              fs / "Program Files" / "Quorvel" / "Counter.DAT");
+                                      },
+                                      "Program Files/Quorvel/Counter.DAT"}),
+    [](const ::testing::TestParamInfo<DirectoryChange>& info) { return info.param.name; });
+
 TEST_F(DeviceRootTest, NulInsidePathIsRejected) {
     std::u16string path = u"\\Windows\\a";
     path.push_back(u'\0');

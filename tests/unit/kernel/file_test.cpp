@@ -373,6 +373,21 @@ TEST_F(LinkTest, NothingThatChangesFilesLeavesTheDevice) {
     EXPECT_EQ(HostText(), "abcdef");
 }
 
+TEST_F(LinkTest, AFolderWrittenInBeforeAndSwappedForALinkIsNotWrittenThrough) {
+    HANDLE file = Open(kCounter, GENERIC_WRITE, 0, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    const std::filesystem::path folder = device::FileSystemRoot() / "Program Files" / "Quorvel";
+    std::filesystem::rename(folder, folder.parent_path() / "Kept");
+    std::filesystem::create_directory_symlink(outside_, folder);
+    for (DWORD disposition : {DWORD{OPEN_EXISTING}, DWORD{CREATE_ALWAYS}, DWORD{CREATE_NEW}}) {
+        SetLastError(0);
+        EXPECT_EQ(Open(kCounter, GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << disposition;
+    }
+    EXPECT_EQ(OutsideNames(), std::vector<std::string>{"prog.exe"});
+}
+
 TEST_F(LinkTest, ReadingFollowsLinksAndDeletingALinkKeepsItsTarget) {
     for (const char16_t* path : {u"\\Windows\\prog.exe", u"\\linked\\PROG.exe"}) {
         HANDLE file = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);

@@ -86,6 +86,24 @@ TEST_F(ChannelTest, RefusesUnknownTargetsOversizePayloadsAndUnattachedSenders) {
     EXPECT_FALSE(device::SendDatagram(self, kTestKind, {}));
 }
 
+TEST_F(ChannelTest, OneDatagramToEachTargetWithAnOutcomeForEach) {
+    const DWORD self = device::CurrentProcess().pid;
+    const pid_t gone = ForkChild([] { return 0; });
+    ASSERT_EQ(WaitChild(gone), 0);
+    const DWORD targets[] = {self, 1, static_cast<DWORD>(gone), self};
+    std::vector<device::SendOutcome> outcomes(std::size(targets), device::SendOutcome::kSent);
+    device::TrySendDatagramToEach(targets, kTestKind, Bytes("all"), 0, outcomes);
+    EXPECT_EQ(outcomes, (std::vector{device::SendOutcome::kSent, device::SendOutcome::kNoTarget,
+                                     device::SendOutcome::kNoTarget, device::SendOutcome::kSent}));
+    device::DispatchPendingDatagrams();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].payload, "all");
+    EXPECT_EQ(received[1].payload, "all");
+    std::vector<std::byte> big(device::kMaxDatagram + 1);
+    device::TrySendDatagramToEach(targets, kTestKind, big, 0, outcomes);
+    EXPECT_EQ(outcomes, std::vector(std::size(targets), device::SendOutcome::kNoTarget));
+}
+
 TEST_F(ChannelTest, EchoAcrossProcesses) {
     Pipe ready;
     const DWORD parent = device::CurrentProcess().pid;
