@@ -53,7 +53,7 @@ class FileSystemDirectory {
 std::atomic<bool> noOpenat2{false};
 
 // openat2(2) of `relative` beneath fs/, no link followed; -1 with errno ENOSYS when the host
-// kernel lacks it.
+// kernel lacks it or a sandbox refuses it.
 int OpenBeneath(const std::string& relative, int flags, unsigned mode) {
     if (noOpenat2.load(std::memory_order_relaxed)) {
         errno = ENOSYS;
@@ -67,7 +67,12 @@ int OpenBeneath(const std::string& relative, int flags, unsigned mode) {
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
     const auto fd =
         static_cast<int>(::syscall(SYS_openat2, directory, relative.c_str(), &how, sizeof how));
-    if (fd < 0 && errno == ENOSYS) noOpenat2.store(true, std::memory_order_relaxed);
+    // A sandbox that filters the call answers EPERM: walk as on a kernel without it (an EPERM
+    // of the file itself comes back from the walk as well).
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) {
+        noOpenat2.store(true, std::memory_order_relaxed);
+        errno = ENOSYS;
+    }
     return fd;
 }
 
