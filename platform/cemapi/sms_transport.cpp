@@ -2,12 +2,12 @@
 //
 // A message that arrives in an Outbox gets a row in the `sends` table, in the same transaction
 // as the move, with the time it is due: now plus the profile's smsSendDelayMs. Completing a
-// send is one write transaction: it deletes the message's `sends` row (only one process can
-// do so: the row is the claim), and moves the message on, to Sent Items with
-// PR_MESSAGE_DELIVERY_TIME set, or back to Drafts while the store's "fail_next" counter is
-// above zero (the counter is decremented in the same transaction). A process that dies inside
-// that transaction never commits it, so the send stays queued for the next worker; nothing is
-// lost and nothing is sent twice.
+// send happens in a write transaction (up to kSendsPerTransaction due sends share one): it
+// deletes the message's `sends` row (only one process can do so: the row is the claim), and
+// moves the message on, to Sent Items with PR_MESSAGE_DELIVERY_TIME set, or back to Drafts
+// while the store's "fail_next" counter is above zero (the counter is decremented in the same
+// transaction). A process that dies inside that transaction never commits it, so the sends stay
+// queued for the next worker; nothing is lost and nothing is sent twice.
 //
 // Who does the work: every device process with a logged-on session runs one worker thread
 // that completes due sends and then sleeps until the next is due. It never polls: it sleeps on
@@ -16,7 +16,8 @@
 // it) and one raised by every commit that told subscribers of changes. Some time after such a
 // commit, the worker re-sends its process the change signal when changes have waited unread
 // (see NudgeIfBehind), so a lost datagram delays a notification but never loses it. Nothing
-// due and nothing written: the worker sleeps without a timeout.
+// due and nothing written: the worker sleeps without a timeout. Woken only for changes, it
+// looks at the queue again only when the send it last read there is due.
 #include "sms_transport.h"
 
 #include <algorithm>
@@ -62,12 +63,19 @@ Worker& TheWorker() {
     return device::ProcessWide<Worker>();
 }
 
-std::optional<std::int64_t> NextDue(Database& db, std::int64_t now) {
-    Statement query = db.Prepare(
-        "SELECT message_id FROM sends WHERE due_ms <= ? ORDER BY due_ms, message_id LIMIT 1");
-    query.Bind(1, now);
+constexpr int kSendsPerTransaction = 16;
+
+// The head of the queue: the send due first, or nothing when none is queued.
+struct Head {
+    std::int64_t id = 0;
+    std::int64_t dueMs = 0;
+};
+
+std::optional<Head> QueueHead(Database& db) {
+    Statement query =
+        db.Prepare("SELECT message_id, due_ms FROM sends ORDER BY due_ms, message_id LIMIT 1");
     if (!query.Step()) return std::nullopt;
-    return query.Int(0);
+    return Head{query.Int(0), query.Int(1)};
 }
 
 // The sends still to fail (0 when none are set); nothing when the store fails the read.
@@ -110,6 +118,38 @@ bool Finish(Database& db, std::int64_t id, bool* sent) {
     return true;
 }
 
+// Completes the sends due now, several to a write transaction; the head of the queue is read
+// again inside each, so that a process that looks at the queue for nothing due takes one read
+// and a burst of sends costs no read of its own. `next` gets the due time of the first send
+// left queued (nothing when the queue is empty or cannot be read).
+int RunDueSendsBefore(std::optional<std::int64_t>* next) {
+    next->reset();
+    Database* db = Db();
+    if (db == nullptr) return 0;
+    std::optional<Head> head = QueueHead(*db);
+    int completed = 0;
+    while (head && head->dueMs <= NowMs()) {
+        int sent = 0;
+        std::optional<Head> after;
+        bool ok = db->Write([&](Database& tx) {
+            sent = 0;
+            after = QueueHead(tx);
+            for (int i = 0; i < kSendsPerTransaction && after && after->dueMs <= NowMs(); ++i) {
+                bool done = false;
+                if (!Finish(tx, after->id, &done)) return false;
+                if (done) ++sent;
+                after = QueueHead(tx);
+            }
+            return true;
+        });
+        if (!ok) break;
+        completed += sent;
+        head = after;
+    }
+    if (head) *next = head->dueMs;  // after a failed write: a retry when it is due
+    return completed;
+}
+
 // Milliseconds until `at` (0 if passed), or -1 for none.
 int Until(std::optional<std::int64_t> at) {
     if (!at) return -1;
@@ -117,17 +157,21 @@ int Until(std::optional<std::int64_t> at) {
         std::clamp<std::int64_t>(*at - NowMs(), 0, std::int64_t{24} * 3600 * 1000));
 }
 
-// What the worker has planned: a look at the queue, and (a while after changes were
-// signaled) a look for unread changes.
+// What the worker has planned: a look at the queue (when woken for it), the next queued send
+// as last read, and (a while after changes were signaled) a look for unread changes.
 struct Looks {
     std::optional<std::int64_t> queue;
+    std::optional<std::int64_t> due;
     std::optional<std::int64_t> changes;
 };
 
 void Look(Looks& looks) {
     const std::int64_t now = NowMs();
-    if (looks.queue && *looks.queue <= now) looks.queue.reset();
-    if (MillisecondsToNextSend() == 0) RunDueSends();
+    const bool queueLook = (looks.queue && *looks.queue <= now) || (looks.due && *looks.due <= now);
+    if (queueLook) {
+        looks.queue.reset();
+        RunDueSendsBefore(&looks.due);
+    }
     if (looks.changes && *looks.changes <= now) {
         looks.changes.reset();
         Database* db = Db();
@@ -163,9 +207,7 @@ void WorkerLoop() {
             if (worker.stop) break;
         }
         Look(looks);
-        std::optional<std::int64_t> next;
-        if (std::int64_t left = MillisecondsToNextSend(); left >= 0) next = NowMs() + left;
-        next = Earliest(Earliest(next, looks.queue), looks.changes);
+        const auto next = Earliest(Earliest(looks.due, looks.queue), looks.changes);
         // Until the planned look for unread changes, further changes need not wake the worker.
         const bool watchChanges = !looks.changes && HasAdvises();
         device::WaitForCounterChange(std::span(watches, watchChanges ? 2 : 1), worker.wake, woken,
@@ -204,15 +246,8 @@ bool CancelSend(Database& db, std::int64_t messageId) {
 }
 
 int RunDueSends() {
-    Database* db = Db();
-    if (db == nullptr) return 0;
-    int completed = 0;
-    while (auto id = NextDue(*db, NowMs())) {
-        bool sent = false;
-        if (!db->Write([&](Database& tx) { return Finish(tx, *id, &sent); })) break;
-        if (sent) ++completed;
-    }
-    return completed;
+    std::optional<std::int64_t> next;
+    return RunDueSendsBefore(&next);
 }
 
 std::int64_t MillisecondsToNextSend() {

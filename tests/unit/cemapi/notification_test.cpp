@@ -400,6 +400,30 @@ TEST_F(Transport, FailedSendGoesBackToDraftsOnlyAsOftenAsTold) {
     EXPECT_EQ(EntriesOf(PR_IPM_SENTMAIL_ENTRYID), std::vector<Bytes>{first});
 }
 
+// More sends than the worker completes in one transaction: each is completed once, in the order
+// they were queued, the failures taken by the first.
+TEST_F(Transport, ABurstOfSendsIsCompletedOnceEachInQueueOrder) {
+    constexpr int kSends = 40;
+    constexpr int kFailing = 3;
+    ULONG connection = Advise(sink, fnevObjectMoved);
+    std::vector<Bytes> ids;
+    for (int i = 0; i < kSends; ++i) ids.push_back(MakeMessage(PR_CE_IPM_DRAFTS_ENTRYID, u"burst"));
+    ASSERT_TRUE(device::SetSmsFailNext(kFailing, nullptr));
+    for (const Bytes& id : ids) {
+        ASSERT_EQ(Move(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID), S_OK);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return sink.seen.size() >= 2 * kSends; }));
+    PumpPending();
+    EXPECT_EQ(sink.seen.size(), 2u * kSends);
+    EXPECT_TRUE(EntriesOf(PR_IPM_OUTBOX_ENTRYID).empty());
+    EXPECT_EQ(EntriesOf(PR_CE_IPM_DRAFTS_ENTRYID),
+              std::vector<Bytes>(ids.begin(), ids.begin() + kFailing));
+    EXPECT_EQ(EntriesOf(PR_IPM_SENTMAIL_ENTRYID),
+              std::vector<Bytes>(ids.begin() + kFailing, ids.end()));
+    EXPECT_EQ(device::SmsFailNext(), 0);
+    store_->Unadvise(connection);
+}
+
 TEST_F(Transport, SendOfAProcessThatLeftAtOnceIsCompletedByAnother) {
     ASSERT_EQ(Wait(Spawn({"send"})), 0);
     ASSERT_TRUE(PumpUntil([&] { return EntriesOf(PR_IPM_SENTMAIL_ENTRYID).size() == 1; }));
